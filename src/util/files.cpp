@@ -1,0 +1,117 @@
+#include "util/files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+#include "util/bytes.h"
+#include "util/text.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+/// No ROM, archive member or text of ours comes near this, and every length in our formats fits 31 bits.
+constexpr uintmax_t max_file_size = 0x7FFFFFFF;
+
+/// The entry of `directory` that is spelt like `name` but for case; of several, the first in byte order.
+fs::path find_entry(const fs::path& directory, const fs::path& name) {
+    std::error_code error;
+    if (fs::exists(directory / name, error))
+        return name;
+
+    fs::path found;
+    for (fs::directory_iterator entry(directory.empty() ? "." : directory, error), end; !error && entry != end;
+         entry.increment(error)) {
+        const fs::path candidate = entry->path().filename();
+        if (equals_ignoring_case(candidate.native(), name.native()) && (found.empty() || candidate < found))
+            found = candidate;
+    }
+    return found.empty() ? name : found;
+}
+
+/// Answers 0 once the contents are on the disk, else the errno value.
+int write_durably(const fs::path& path, std::span<const uint8_t> contents) {
+    const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (file < 0)
+        return errno;
+
+    int error = 0;
+    while (!contents.empty() && error == 0) {
+        const ssize_t written = write(file, contents.data(), contents.size());
+        if (written >= 0)
+            contents = contents.subspan(written);
+        else if (errno != EINTR)
+            error = errno;
+    }
+    if (error == 0 && fsync(file) != 0)
+        error = errno;
+    if (close(file) != 0 && error == 0)
+        error = errno;
+    return error;
+}
+
+}  // namespace
+
+fs::path host_path(std::string_view path) {
+    std::string separated(path);
+    std::ranges::replace(separated, '\\', '/');
+
+    fs::path resolved;
+    for (const fs::path& name : fs::path(separated))
+        resolved /= find_entry(resolved, name);
+    return resolved;
+}
+
+std::optional<std::vector<uint8_t>> read_file(const fs::path& path) {
+    std::error_code error;
+    const uintmax_t size = fs::file_size(path, error);  // fails for a pipe or a device, which might never end
+    std::vector<uint8_t> contents;
+    if (error || size > max_file_size || !try_resize(contents, size))
+        return std::nullopt;
+
+    std::ifstream file(path, std::ios::binary);
+    if (!file.read(reinterpret_cast<char*>(contents.data()), static_cast<std::streamsize>(size)))
+        return std::nullopt;
+    return contents;
+}
+
+std::optional<std::string> read_text_file(const fs::path& path) {
+    const auto contents = read_file(path);
+    if (!contents)
+        return std::nullopt;
+    return std::string(contents->begin(), contents->end());
+}
+
+bool replace_file(const fs::path& path, std::span<const uint8_t> contents) {
+    // Renaming onto a symbolic link would replace the link and leave the user's file behind.
+    std::error_code ignored;
+    fs::path target = fs::canonical(path, ignored);
+    if (target.empty()) {
+        target = path;
+        fs::create_directories(path.parent_path(), ignored);  // a failure shows when the file is opened
+    }
+
+    const fs::path temporary = target.native() + format_text(".%d.tmp", getpid());
+    int error = write_durably(temporary, contents);
+    if (error == 0 && std::rename(temporary.c_str(), target.c_str()) != 0)
+        error = errno;
+    if (error != 0) {
+        unlink(temporary.c_str());
+        report_write_failure(path, error);
+    }
+    return error == 0;
+}
+
+bool replace_text_file(const fs::path& path, std::string_view text) {
+    return replace_file(path, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+}
+
+void report_write_failure(const fs::path& path, int error) {
+    std::printf("Unable to write %s: %s\n", path.c_str(), std::strerror(error));
+}

@@ -1,0 +1,25 @@
+// Whole files, named as under DOS: case does not matter, and a backslash separates directories too.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+/// The host's spelling of a path. An exact match wins; components that do not exist stay as they were given.
+std::filesystem::path host_path(std::string_view path);
+
+/// The contents of a regular file, or nothing when it cannot be read whole.
+std::optional<std::vector<uint8_t>> read_file(const std::filesystem::path& path);
+std::optional<std::string> read_text_file(const std::filesystem::path& path);
+
+/// Replaces a file through a temporary one and a rename, so that a crash leaves the old contents or the new.
+/// Creates the directory when it is missing. A failure is reported on the console.
+bool replace_file(const std::filesystem::path& path, std::span<const uint8_t> contents);
+bool replace_text_file(const std::filesystem::path& path, std::string_view text);
+
+/// Tells the user that `path` could not be written; `error` is an errno value.
+void report_write_failure(const std::filesystem::path& path, int error);

@@ -1,0 +1,41 @@
+// Text as DOS saw it: ASCII, with names compared without regard to case. No locale is involved.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+constexpr char ascii_lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+constexpr char ascii_upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+constexpr bool ascii_is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+constexpr bool ascii_is_space(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+bool equals_ignoring_case(std::string_view a, std::string_view b);
+
+/// printf into a string.
+[[gnu::format(printf, 1, 2)]] std::string format_text(const char* format, ...);
+
+std::string_view trim(std::string_view text);
+
+/// The pieces between the separators, empty ones included.
+std::vector<std::string_view> split(std::string_view text, char separator);
+
+/// The lines of a text without their "\n" or "\r\n". A last line needs no line end.
+std::vector<std::string_view> split_lines(std::string_view text);
+
+/// The whole of `text` as a number; hexadecimal may begin with "0x". Nothing when it is no number or too large.
+std::optional<int> parse_decimal(std::string_view text);
+std::optional<uint32_t> parse_hex(std::string_view text);
