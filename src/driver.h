@@ -334,7 +334,7 @@ struct running_machine {
     unsigned ui_orientation = 0;
 };
 
-extern running_machine current_machine;
+inline running_machine current_machine;
 
 /// The user's choices that the machine reads. The platform fills them before `game_run`.
 struct run_options {
@@ -372,4 +372,4 @@ struct run_options {
     std::string combopath = "combo";
 };
 
-extern run_options options;
+inline run_options options;

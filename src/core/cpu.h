@@ -12,6 +12,7 @@
 
 /// Binds the machine's CPUs to their rows and starts time afresh.
 void cpu_setup();
+void cpu_shutdown();
 
 /// Emulates until the user quits.
 void cpu_run_loop();
@@ -30,6 +31,7 @@ void watchdog_reset_write(uint32_t offset, uint32_t data);
 // ---- Which CPU ----
 
 int cpu_total_count();
+bool cpu_exists(int cpu);
 int cpu_active_index();
 bool cpu_any_active();
 /// Changes only the number (-1 for none); `cpu_context_scope` also brings in the tables and the registers.
@@ -51,6 +53,11 @@ private:
 };
 
 uint32_t cpu_active_pc();
+
+/// One byte over a CPU's bus, for someone other than that CPU. Handlers run as usual but cannot make the CPU wait.
+/// For an absent CPU or an address beyond its bus, a read gives 0 and a write is dropped.
+uint8_t cpu_peek(int cpu, uint32_t address);
+void cpu_poke(int cpu, uint32_t address, uint8_t value);
 
 // ---- Cycles of the active CPU ----
 
@@ -88,7 +95,8 @@ void cpu_spin();
 void cpu_yield();
 void cpu_spin_until_time(double seconds);
 void cpu_yield_until_time(double seconds);
-void cpu_trigger_at_time(double seconds, int trigger);
+/// False when no timer is free.
+bool cpu_trigger_at_time(double seconds, int trigger);
 
 void cpu_halt_line_set(int cpu, bool running);
 bool cpu_is_running(int cpu);
@@ -118,19 +126,26 @@ void cpu_irq_line_vector_set(int cpu, int line, int vector);
 int cpu_no_interrupt();
 int cpu_standard_interrupt();
 int cpu_nmi_interrupt();
-int cpu_level1_interrupt();
-int cpu_level2_interrupt();
-int cpu_level3_interrupt();
-int cpu_level4_interrupt();
-int cpu_level5_interrupt();
-int cpu_level6_interrupt();
-int cpu_level7_interrupt();
+int cpu_level_interrupt(int level);
+
+inline constexpr interrupt_hook cpu_level1_interrupt = [] { return cpu_level_interrupt(1); };
+inline constexpr interrupt_hook cpu_level2_interrupt = [] { return cpu_level_interrupt(2); };
+inline constexpr interrupt_hook cpu_level3_interrupt = [] { return cpu_level_interrupt(3); };
+inline constexpr interrupt_hook cpu_level4_interrupt = [] { return cpu_level_interrupt(4); };
+inline constexpr interrupt_hook cpu_level5_interrupt = [] { return cpu_level_interrupt(5); };
+inline constexpr interrupt_hook cpu_level6_interrupt = [] { return cpu_level_interrupt(6); };
+inline constexpr interrupt_hook cpu_level7_interrupt = [] { return cpu_level_interrupt(7); };
 
 void interrupt_enable_w(uint32_t offset, uint32_t data);
 void interrupt_vector_w(uint32_t offset, uint32_t data);
 
 /// The offset selects the line.
-void cpu_0_irq_line_vector_w(uint32_t offset, uint32_t data);
-void cpu_1_irq_line_vector_w(uint32_t offset, uint32_t data);
-void cpu_2_irq_line_vector_w(uint32_t offset, uint32_t data);
-void cpu_3_irq_line_vector_w(uint32_t offset, uint32_t data);
+template <int Cpu>
+void cpu_irq_line_vector_w(uint32_t offset, uint32_t data) {
+    cpu_irq_line_vector_set(Cpu, static_cast<int>(offset), static_cast<int>(data));
+}
+
+inline constexpr write_handler cpu_0_irq_line_vector_w = cpu_irq_line_vector_w<0>;
+inline constexpr write_handler cpu_1_irq_line_vector_w = cpu_irq_line_vector_w<1>;
+inline constexpr write_handler cpu_2_irq_line_vector_w = cpu_irq_line_vector_w<2>;
+inline constexpr write_handler cpu_3_irq_line_vector_w = cpu_irq_line_vector_w<3>;

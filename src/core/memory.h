@@ -19,8 +19,9 @@
 [[nodiscard]] bool memory_init();
 void memory_shutdown();
 
+/// Makes a CPU's tables the ones that the bus routines use. Both empty the opcode window.
 void memory_context_in(int cpu);
-void memory_context_out(int cpu);
+void memory_context_out();
 
 /// Gives the first CPU a separate image from which it fetches opcodes; empty for none. Set before `memory_init`.
 void memory_set_opcode_image(std::span<uint8_t> image);

@@ -1,0 +1,4 @@
+#pragma once
+
+void input_ports_update_frame();
+void input_port_vblank_end();
