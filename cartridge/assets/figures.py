@@ -78,7 +78,8 @@ BASKET = """
 def plane(frame):
     canvas = Canvas(32, 32).stamp(Canvas.from_text(PLANE, PLANE_LEGEND), 0, 6)
     for step in range(7):  # the scarf
-        canvas.put(13 - step, 10 + round(sin(step * 1.1 - frame * pi / 2) * step / 5 - step / 5), PLANE_LEGEND.index("y"))
+        flutter = (sin(step * 1.1 - frame * pi / 2) - 1) * step / 5
+        canvas.put(13 - step, 10 + round(flutter), PLANE_LEGEND.index("y"))
     blade = (7, 4, 1, 4)[frame]
     for y in range(15 - blade, 17 + blade):
         canvas.put(31, y, PLANE_LEGEND.index("cm"[frame % 2]))

@@ -44,7 +44,8 @@ def score_lines():
     yield from (f"    .word cue_{name}" for name in CUES)
     for name, cue in CUES.items():
         yield f"cue_{name}:"
-        yield f"    .byte {cue.is_music:d} << CUE_IS_MUSIC | {cue.keeps_z80_busy:d} << CUE_KEEPS_BUSY, {len(cue.tracks)}"
+        yield f"    .byte {cue.is_music:d} << CUE_IS_MUSIC | {cue.keeps_z80_busy:d} << CUE_KEEPS_BUSY"
+        yield f"    .byte {len(cue.tracks)}"
         yield from (f"    part {CHANNELS.index(channel)}, {name}_{channel}" for channel in cue.tracks)
         for channel, text in cue.tracks.items():
             yield from track_lines(f"{name}_{channel}", text)

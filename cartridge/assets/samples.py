@@ -44,10 +44,13 @@ def thunder():
 
 
 def strings():
-    """A slow open fifth, which suits major and minor chords alike."""
+    """An open fifth, which suits major and minor chords alike. It fades before the next bar cuts it off."""
     partials = ((1, 1), (1.004, 0.6), (1.498, 0.7), (1.503, 0.4), (2.003, 0.5), (2.996, 0.3), (4.01, 0.12))
-    return [min(t * 4, 1, (2.9 - t) * 2) * sum(level * sin(2 * pi * STRINGS_PITCH * ratio * t) for ratio, level in partials)
-            for t in times(2.9, STRINGS_RATE)]
+
+    def chord(t):
+        return sum(level * sin(2 * pi * STRINGS_PITCH * ratio * t) for ratio, level in partials)
+
+    return [min(t * 5, 1) * exp(-1.6 * t) * chord(t) for t in times(2.3, STRINGS_RATE)]
 
 
 def scaled(sound, peak):

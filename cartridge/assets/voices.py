@@ -107,5 +107,5 @@ VOICES = {
     "splash": AdpcmA(samples.splash(), BOTH, 31),
     "thunder": AdpcmA(samples.thunder(), BOTH, 31),
     "surf": AdpcmA(samples.splash(), BOTH, 6),
-    "strings": AdpcmB(samples.strings(), samples.STRINGS_RATE, samples.STRINGS_PITCH, BOTH, 36),
+    "strings": AdpcmB(samples.strings(), samples.STRINGS_RATE, samples.STRINGS_PITCH, BOTH, 48),
 }

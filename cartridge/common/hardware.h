@@ -56,5 +56,5 @@ enum {
     VRAM_SPRITE_X = 0x8400,      // x << 7
     VRAM_END = 0x8600,
 };
-enum { SPRITE_CHAINED = 0x40, TILE_FLIP_X = 0x01, TILE_CYCLE_4 = 0x04 };
+enum { SPRITE_CHAINED = 0x40, TILE_CYCLE_4 = 0x04 };
 enum { PALETTE_COUNT = 256, BACKDROP_COLOUR = 4095 };

@@ -1,6 +1,6 @@
 // Skylark: fly over a lake, gather stars, and keep clear of the water, the storms and the balloons.
 //
-// Each frame first draws, while the beam is still above the picture, and then plays. The picture follows from work
+// Each frame first draws, starting in the vertical blank, and then plays. The picture follows from work
 // RAM and the inputs alone: every latch and bank is set anew before it is relied on, and neither the calendar nor
 // the Z80 nor the video chip's animation counter has a say. So a copy of the RAMs is enough to resume a game.
 #pragma once

@@ -6,7 +6,7 @@ enum { START_X = 72, START_Y = 100, PLANE_STEP = 2, CEILING = 28, WATER = 196 };
 enum { TITLE_Y = 60, TITLE_PLANE_Y = 116, LIVES = 3, STAR_POINTS = 10, MAX_SCORE = 60000 };
 enum { CRUISE_SPEED = 24, SPEED_UP = 4, TOP_SPEED = 48 };  // sixteenths of a pixel in a frame
 enum { SHIELD_FRAMES = 120, SPRAY_FRAMES = 32, BANNER_FRAMES = 150, GAME_OVER_FRAMES = 240 };
-enum { SCORE_ROW = 3, BANNER_ROW = 9, PROMPT_ROW = 23, HINT_ROW = 25, CREDIT_ROW = 28 };
+enum { SCORE_ROW = 3, BANNER_ROW = 6, PRAISE_ROW = 8, PROMPT_ROW = 21, HINT_ROW = 25, CREDIT_ROW = 28 };
 
 static struct {
     uint16_t time;  // frames since the scene began
@@ -163,7 +163,7 @@ static void draw_title(void) {
 
     const char* const prompt = status.credits || is_free_play() ? "PRESS  START" : "INSERT  COIN";
     text_centred(PROMPT_ROW, INK_GOLD, (game.time & 63) < 44 ? prompt : "            ");
-    text_centred(HINT_ROW, INK_WHITE, game.time & 256 ? "HOLD A TO DASH" : "GATHER STARS *");
+    text_centred(HINT_ROW, INK_WHITE, game.time & 256 ? "HOLD A TO DASH" : " GATHER STARS ");
 }
 
 static void draw_flight(void) {
@@ -180,9 +180,9 @@ static void draw_crash(void) {
 }
 
 static void draw_game_over(void) {
-    text_centred(BANNER_ROW + 2, INK_WHITE, "GAME  OVER");
+    text_centred(BANNER_ROW, INK_WHITE, "GAME  OVER");
     if (status.score && status.score == status.best_score)
-        text_centred(BANNER_ROW + 4, INK_GOLD, "* YOUR BEST FLIGHT *");
+        text_centred(PRAISE_ROW, INK_GOLD, "* YOUR BEST FLIGHT *");
 }
 
 static void draw_counters(void) {
@@ -195,7 +195,7 @@ static void draw_counters(void) {
     for (int life = 0; life < LIVES; life++)
         text_write(INK_ROSE, life < status.lives ? "@ " : "  ");
 
-    text_at(29, CREDIT_ROW, INK_MIST, is_free_play() ? "FREE PLAY" : "CREDITS ");
+    text_at(2, CREDIT_ROW, INK_WHITE, is_free_play() ? "FREE PLAY" : "CREDITS ");
     if (!is_free_play())
         text_write_number(INK_WHITE, status.credits, 1);
 }
@@ -215,8 +215,10 @@ static const struct {
 static void draw(void) {
     scenery_draw();
     if (game.is_new_scene) {
-        text_clear_rows(BANNER_ROW, 5);
-        text_clear_rows(PROMPT_ROW, 3);
+        text_clear_rows(BANNER_ROW, 1);
+        text_clear_rows(PRAISE_ROW, 1);
+        text_clear_rows(PROMPT_ROW, 1);
+        text_clear_rows(HINT_ROW, 1);
         game.is_new_scene = false;
     }
     course_draw();

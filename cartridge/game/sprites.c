@@ -31,7 +31,7 @@ void sprites_place(int first, const struct picture* picture, int x, int y, int s
     VRAM_ADDRESS = VRAM_SPRITE_SIZE + first;
     VRAM_DATA = size_word;
     VRAM_DATA = (496 - y + height / 2) << 7 | (height + 15) / 16;
-    VRAM_DATA = (x - width / 2) << 7;
+    VRAM_DATA = (uint16_t)(x - width / 2) << 7;
     for (int column = 1; column < picture->columns; column++) {
         VRAM_ADDRESS = VRAM_SPRITE_SIZE + first + column;
         VRAM_DATA = size_word;
