@@ -166,3 +166,10 @@ cpu_context_scope::~cpu_context_scope() {
 uint32_t cpu_active_pc() {
     return cpu_row(cpu_active_index()).get_pc();
 }
+
+std::string flag_letters(uint32_t flags, std::string_view letters) {
+    std::string text;
+    for (size_t i = 0; i < letters.size(); ++i)
+        text += flags >> (letters.size() - 1 - i) & 1 ? letters[i] : '.';
+    return text;
+}

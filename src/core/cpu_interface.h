@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "driver.h"
 
@@ -89,3 +90,6 @@ struct cpu_interface {
 
 /// Indexed by CPU type.
 extern std::array<const cpu_interface*, CPU_TYPE_COUNT> cpu_interface_table;
+
+/// The answer to `CPU_QUERY_FLAGS`: for each bit, highest first, its letter when it is set and a dot when not.
+std::string flag_letters(uint32_t flags, std::string_view letters);

@@ -1,0 +1,597 @@
+// The instruction set, decoded at compile time.
+//
+// An opcode is three fields, xx yyy zzz, where yyy is also pp q. Each handler is one template over the opcode and
+// over the register that stands for HL, so the IX and IY forms are the same code.
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+#include "core/cpu.h"
+#include "cpu/z80/alu.h"
+#include "util/log.h"
+
+namespace z80 {
+namespace {
+
+using pair = uint16_t z80_context::*;
+constexpr pair HL = &z80_context::hl;
+constexpr pair IX = &z80_context::ix;
+constexpr pair IY = &z80_context::iy;
+
+/// In place of a register number: the byte at (HL), or at the index register plus a displacement.
+constexpr int in_memory = 6;
+
+using opcode_table = std::array<void (*)(), 256>;
+
+/// Set while EI runs the instruction behind it with an interrupt waiting, which then must not give up the slice.
+bool ei_delay = false;
+
+inline void step();
+
+template <pair Index>
+void prefixed();
+void bit_prefixed();
+void extended_prefixed();
+template <pair Index>
+void indexed_bit_prefixed();
+
+// ---- The instruction stream ----
+
+void charge(int cycles) {
+    z80_icount -= cycles;
+}
+
+[[gnu::always_inline]] inline uint8_t fetch_opcode() {
+    ++cpu.r;
+    return code_byte(cpu.pc++);
+}
+
+[[gnu::always_inline]] inline uint8_t fetch_byte() {
+    return code_byte(cpu.pc++, &opcode_window::arguments);
+}
+
+[[gnu::always_inline]] inline uint16_t fetch_word() {
+    const uint8_t first = fetch_byte();
+    return first | fetch_byte() << 8;
+}
+
+[[gnu::always_inline]] inline uint16_t displaced(const uint16_t& base) {
+    const auto displacement = static_cast<int8_t>(fetch_byte());
+    return base + displacement;
+}
+
+// ---- Operands ----
+
+/// BC, DE, HL, and then SP or AF.
+template <int P, pair Index = HL, pair Fourth = &z80_context::sp>
+uint16_t& register_pair() {
+    constexpr pair pairs[] = {&z80_context::bc, &z80_context::de, Index, Fourth};
+    return cpu.*pairs[P];
+}
+
+/// B, C, D, E, H, L, the byte in memory, or A.
+template <int R, pair Index = HL>
+class operand {
+public:
+    [[gnu::always_inline]] operand() {
+        if constexpr (R == in_memory)
+            address = Index == HL ? cpu.hl : displaced(cpu.*Index);
+    }
+
+    [[gnu::always_inline]] uint8_t get() const { return R == in_memory ? memory_read8_bus16(address) : in_register(); }
+
+    [[gnu::always_inline]] void set(uint8_t value) const {
+        if constexpr (R == in_memory)
+            memory_write8_bus16(address, value);
+        else
+            in_register() = value;
+    }
+
+private:
+    static uint8_t& in_register() {
+        uint16_t& both = register_pair<R / 2, Index, &z80_context::af>();
+        return R % 2 == 0 || R == 7 ? high(both) : low(both);
+    }
+
+    uint16_t address = 0;
+};
+
+// ---- Idle loops. They leave the registers as if every pass had run, but for R. ----
+
+/// Looks at code without side effects: only where it is plain memory.
+bool code_is(uint16_t address, std::initializer_list<uint8_t> bytes, code_image image = &opcode_window::opcodes) {
+    return opcode_base.contains(address, bytes.size()) &&
+           std::equal(bytes.begin(), bytes.end(), opcode_base.*image + (address - opcode_base.start));
+}
+
+/// After DEC BC: LD A,B; OR C (or the other way round); then JR NZ or JP NZ back.
+void skip_delay_loop() {
+    if (cpu.bc <= 1 || (!code_is(cpu.pc, {0x78, 0xB1}) && !code_is(cpu.pc, {0x79, 0xB0})))
+        return;
+    uint16_t start = cpu.pc - 1;
+    const bool relative = code_is(cpu.pc + 2, {0x20, 0xFB});
+    if (!relative &&
+        !(code_is(cpu.pc + 2, {0xC2}) && code_is(cpu.pc + 3, {low(start), high(start)}, &opcode_window::arguments)))
+        return;
+    const int pass = relative ? 26 : 24;
+    const int passes = std::clamp<int>((z80_icount - 1) / pass, 0, cpu.bc);
+    cpu.bc -= passes;
+    charge(passes * pass);
+}
+
+/// A jump to itself, or over nothing but a NOP, an EI or a LD SP,nn, can only be left by an interrupt.
+void jump_and_skip_idle_loop(uint16_t target, int length) {
+    const int distance = cpu.pc - length - target;
+    cpu.pc = target;
+    if (ei_delay || distance < 0 || distance > 3)
+        return;
+    if (distance == 0)
+        z80_icount = std::min(z80_icount, 0);
+    else if (distance == 1 && (code_is(target, {0x00}) || code_is(target, {0xFB})))
+        z80_icount = std::min(z80_icount, 4);
+    else if (distance == 3 && code_is(target, {0x31}))
+        z80_icount = std::min(z80_icount, 10);
+}
+
+// ---- Control ----
+
+void halt() {
+    --cpu.pc;
+    cpu.halt = 1;
+    if (!ei_delay)
+        z80_icount = std::min(z80_icount, 0);
+}
+
+void leave_nmi() {
+    cpu.nmi_depth -= cpu.nmi_depth > 0;
+}
+
+/// No interrupt comes between EI and the next instruction, so EI runs that one itself.
+void enable_interrupts() {
+    leave_nmi();
+    cpu.iff2 = 1;
+    if (std::exchange(cpu.iff1, 1))
+        return;
+    ei_delay = cpu.interrupt_pending();
+    step();
+    if (std::exchange(ei_delay, false))
+        z80_take_interrupt();
+}
+
+void return_from_nmi() {
+    cpu.pc = pop();
+    leave_nmi();
+    if (!std::exchange(cpu.iff1, cpu.iff2) && cpu.interrupt_pending())
+        z80_take_interrupt();
+}
+
+void return_from_interrupt() {
+    cpu.pc = pop();
+    if (const unsigned device = cpu.service_irq; device < cpu.daisy.size() && cpu.daisy[device].return_from_interrupt)
+        cpu.daisy[device].return_from_interrupt(cpu.daisy[device].param);
+}
+
+[[gnu::always_inline]] inline void jump_relative_if(bool taken) {
+    const uint16_t target = displaced(cpu.pc);
+    if (taken) {
+        cpu.pc = target;
+        charge(5);
+    }
+}
+
+[[gnu::always_inline]] inline void call_if(bool taken) {
+    const uint16_t target = fetch_word();
+    if (taken) {
+        push(cpu.pc);
+        cpu.pc = target;
+        charge(7);
+    }
+}
+
+[[gnu::always_inline]] inline void return_if(bool taken) {
+    if (taken) {
+        cpu.pc = pop();
+        charge(6);
+    }
+}
+
+// ---- The unprefixed opcodes ----
+
+/// Of the case that is not taken, where there is one. A prefix costs nothing by itself.
+// clang-format off
+constexpr uint8_t base_cycles[256] = {
+     4, 10,  7,  6,  4,  4,  7,  4,  4, 11,  7,  6,  4,  4,  7,  4,
+     8, 10,  7,  6,  4,  4,  7,  4, 12, 11,  7,  6,  4,  4,  7,  4,
+     7, 10, 16,  6,  4,  4,  7,  4,  7, 11, 16,  6,  4,  4,  7,  4,
+     7, 10, 13,  6, 11, 11, 10,  4,  7, 11, 13,  6,  4,  4,  7,  4,
+     4,  4,  4,  4,  4,  4,  7,  4,  4,  4,  4,  4,  4,  4,  7,  4,
+     4,  4,  4,  4,  4,  4,  7,  4,  4,  4,  4,  4,  4,  4,  7,  4,
+     4,  4,  4,  4,  4,  4,  7,  4,  4,  4,  4,  4,  4,  4,  7,  4,
+     7,  7,  7,  7,  7,  7,  4,  7,  4,  4,  4,  4,  4,  4,  7,  4,
+     4,  4,  4,  4,  4,  4,  7,  4,  4,  4,  4,  4,  4,  4,  7,  4,
+     4,  4,  4,  4,  4,  4,  7,  4,  4,  4,  4,  4,  4,  4,  7,  4,
+     4,  4,  4,  4,  4,  4,  7,  4,  4,  4,  4,  4,  4,  4,  7,  4,
+     4,  4,  4,  4,  4,  4,  7,  4,  4,  4,  4,  4,  4,  4,  7,  4,
+     5, 10, 10, 10, 10, 11,  7, 11,  5,  4, 10,  0, 10, 10,  7, 11,
+     5, 10, 10, 11, 10, 11,  7, 11,  5,  4, 10, 11, 10,  0,  7, 11,
+     5, 10, 10, 19, 10, 11,  7, 11,  5,  4, 10,  4, 10,  0,  7, 11,
+     5, 10, 10,  4, 10, 11,  7, 11,  5,  6, 10,  4, 10,  0,  7, 11,
+};
+// clang-format on
+
+template <int Y>
+void relative_jumps() {
+    switch (Y) {
+        case 0: break;  // NOP
+        case 1: std::swap(cpu.af, cpu.af2); break;
+        case 2: jump_relative_if(--high(cpu.bc) != 0); break;
+        case 3: jump_and_skip_idle_loop(displaced(cpu.pc), 2); break;
+        default: jump_relative_if(holds<Y % 4>()); break;
+    }
+}
+
+template <int P, bool Load, pair Index>
+void indirect_loads() {
+    const uint16_t address = P < 2 ? register_pair<P>() : fetch_word();
+    if constexpr (P == 2 && Load)
+        cpu.*Index = read_word(address);
+    else if constexpr (P == 2)
+        write_word(address, cpu.*Index);
+    else if constexpr (Load)
+        a() = memory_read8_bus16(address);
+    else
+        memory_write8_bus16(address, a());
+}
+
+template <int Y, int Z, pair Index>
+void first_quarter() {
+    constexpr bool q = Y % 2;
+    [[maybe_unused]] uint16_t& both = register_pair<Y / 2, Index>();
+    if constexpr (Z == 0) {
+        relative_jumps<Y>();
+    } else if constexpr (Z == 1) {
+        q ? cpu.*Index = add_pair(cpu.*Index, both) : both = fetch_word();
+    } else if constexpr (Z == 2) {
+        indirect_loads<Y / 2, q, Index>();
+    } else if constexpr (Z == 3) {
+        both += q ? -1 : 1;
+        if constexpr (Y == 1)
+            skip_delay_loop();
+    } else if constexpr (Z == 7) {
+        accumulator_operation<Y>();
+    } else {
+        const operand<Y, Index> target;
+        target.set(Z == 6 ? fetch_byte() : count<(Z == 4 ? 1 : -1)>(target.get()));
+    }
+}
+
+/// Beside an operand in memory, H and L are themselves and not the halves of the index register.
+template <int Y, int Z, pair Index>
+void load_register() {
+    if constexpr (Y == in_memory && Z == in_memory) {
+        halt();
+    } else {
+        const operand<Y, (Z == in_memory ? HL : Index)> target;
+        target.set(operand<Z, (Y == in_memory ? HL : Index)>().get());
+    }
+}
+
+void exchange_banks() {
+    std::swap(cpu.bc, cpu.bc2);
+    std::swap(cpu.de, cpu.de2);
+    std::swap(cpu.hl, cpu.hl2);
+}
+
+void exchange_with_stack(uint16_t& both) {
+    const uint16_t top = read_word(cpu.sp);
+    write_word(cpu.sp, both);
+    both = top;
+}
+
+/// The opcodes of the last quarter that belong to no row of eight or four.
+template <int Opcode, pair Index>
+void single_opcodes() {
+    switch (Opcode) {
+        case 0xC3: jump_and_skip_idle_loop(fetch_word(), 3); break;
+        case 0xC9: return_if(true); break;
+        case 0xCB: Index == HL ? bit_prefixed() : indexed_bit_prefixed<Index>(); break;
+        case 0xCD: call_if(true); break;
+        case 0xD3: port_write(a() << 8 | fetch_byte(), a()); break;
+        case 0xD9: exchange_banks(); break;
+        case 0xDB: a() = port_read(a() << 8 | fetch_byte()); break;
+        case 0xDD: prefixed<IX>(); break;
+        case 0xE3: exchange_with_stack(cpu.*Index); break;
+        case 0xE9: cpu.pc = cpu.*Index; break;
+        case 0xEB: std::swap(cpu.de, cpu.hl); break;
+        case 0xED: extended_prefixed(); break;
+        case 0xF3: cpu.iff1 = cpu.iff2 = 0; break;
+        case 0xF9: cpu.sp = cpu.*Index; break;
+        case 0xFB: enable_interrupts(); break;
+        default: prefixed<IY>(); break;
+    }
+}
+
+template <int Y, int Z, pair Index>
+void last_quarter() {
+    [[maybe_unused]] uint16_t& stacked = register_pair<Y / 2, Index, &z80_context::af>();
+    if constexpr (Z == 0) {
+        return_if(holds<Y>());
+    } else if constexpr (Z == 1 && Y % 2 == 0) {
+        stacked = pop();
+    } else if constexpr (Z == 2) {
+        if (const uint16_t target = fetch_word(); holds<Y>())
+            cpu.pc = target;
+    } else if constexpr (Z == 4) {
+        call_if(holds<Y>());
+    } else if constexpr (Z == 5 && Y % 2 == 0) {
+        push(stacked);
+    } else if constexpr (Z == 6) {
+        accumulate<Y>(fetch_byte());
+    } else if constexpr (Z == 7) {
+        push(cpu.pc);
+        cpu.pc = 8 * Y;
+    } else {
+        single_opcodes<0xC0 | Y << 3 | Z, Index>();
+    }
+}
+
+/// What an opcode takes behind DD or FD; nothing when the prefix does not affect it.
+constexpr std::optional<int> indexed_cycles(int opcode) {
+    const int x = opcode >> 6;
+    const int target = x == 1 || (x == 0 && opcode % 8 >= 4 && opcode % 8 <= 6) ? opcode >> 3 & 7 : 0;
+    const int source = x == 1 || x == 2 ? opcode % 8 : 0;
+    constexpr int on_whole_pair[] = {0x09, 0x19, 0x21, 0x22, 0x23, 0x29, 0x2A,
+                                     0x2B, 0x39, 0xE1, 0xE3, 0xE5, 0xE9, 0xF9};
+    if (opcode == 0xCB)
+        return 0;
+    if (std::ranges::count(on_whole_pair, opcode) > 0)
+        return base_cycles[opcode] + 4;
+    if ((target == in_memory) != (source == in_memory))
+        return opcode == 0x34 || opcode == 0x35 ? 23 : 19;
+    if (target / 2 == 2 || source / 2 == 2)
+        return 9;
+    return std::nullopt;
+}
+
+/// The prefix is dropped, and the opcode runs next as an instruction of its own.
+void z80_illegal_prefixed() {
+    charge(4);
+    --cpu.pc;
+    if (error_log)
+        log_error("Z80#%d ill. opcode $%02x $%02x\n", cpu_active_index(), code_byte(cpu.pc - 1), code_byte(cpu.pc));
+}
+
+template <pair Index>
+struct main_opcodes {
+    template <int Opcode>
+    static void execute() {
+        constexpr int y = Opcode >> 3 & 7;
+        constexpr int z = Opcode & 7;
+        constexpr std::optional<int> cycles = Index == HL ? base_cycles[Opcode] : indexed_cycles(Opcode);
+        if constexpr (!cycles) {
+            z80_illegal_prefixed();
+        } else {
+            charge(*cycles);
+            if constexpr (Opcode < 0x40)
+                first_quarter<y, z, Index>();
+            else if constexpr (Opcode < 0x80)
+                load_register<y, z, Index>();
+            else if constexpr (Opcode < 0xC0)
+                accumulate<y>(operand<z, Index>().get());
+            else
+                last_quarter<y, z, Index>();
+        }
+    }
+};
+
+// ---- CB: shifts, BIT, RES and SET ----
+
+constexpr bool is_bit_test(int opcode) {
+    return opcode >> 6 == 1;
+}
+
+template <int Opcode>
+uint8_t bit_operation(uint8_t value) {
+    constexpr int y = Opcode >> 3 & 7;
+    switch (Opcode >> 6) {
+        case 0: return shift<y>(value);
+        case 1: f() = (f() & CF) | HF | sign_zero(value & 1 << y); return value;
+        case 2: return value & ~(1 << y);
+        default: return value | 1 << y;
+    }
+}
+
+struct bit_opcodes {
+    template <int Opcode>
+    static void execute() {
+        charge(Opcode % 8 != in_memory ? 8 : is_bit_test(Opcode) ? 12 : 15);
+        const operand<Opcode % 8> target;
+        const uint8_t result = bit_operation<Opcode>(target.get());
+        if constexpr (!is_bit_test(Opcode))
+            target.set(result);
+    }
+};
+
+/// Behind DD CB and FD CB the displacement comes before the opcode.
+uint16_t z80_ea = 0;
+
+/// These always work on memory; the register in the opcode is given a copy of the result.
+struct indexed_bit_opcodes {
+    template <int Opcode>
+    static void execute() {
+        charge(is_bit_test(Opcode) ? 20 : 23);
+        const uint8_t result = bit_operation<Opcode>(memory_read8_bus16(z80_ea));
+        if constexpr (Opcode % 8 != in_memory)
+            operand<Opcode % 8>().set(result);
+        if constexpr (!is_bit_test(Opcode))
+            memory_write8_bus16(z80_ea, result);
+    }
+};
+
+// ---- ED ----
+
+void load_accumulator_with_iff2(uint8_t value) {
+    a() = value;
+    f() = (f() & CF) | sign_zero(value) | (cpu.iff2 ? PF : 0);
+}
+
+/// RRD and RLD turn three digits: the low one of A and the two of (HL).
+void rotate_digits(bool left) {
+    const uint8_t value = memory_read8_bus16(cpu.hl);
+    memory_write8_bus16(cpu.hl, left ? value << 4 | a() % 16 : a() << 4 | value >> 4);
+    a() = (a() & 0xF0) | (left ? value >> 4 : value % 16);
+    f() = (f() & CF) | sign_zero_parity[a()];
+}
+
+template <int Y>
+void special_registers() {
+    switch (Y) {
+        case 0: cpu.i = a(); break;
+        case 1: cpu.r = cpu.r2 = a(); break;
+        case 2: load_accumulator_with_iff2(cpu.i); break;
+        case 3: load_accumulator_with_iff2(cpu.visible_r()); break;
+        default: rotate_digits(Y == 5); break;
+    }
+}
+
+template <int Y, int Z>
+void extended_operation() {
+    constexpr int cycles[] = {12, 12, 15, 20, 8, 14, 8, Y < 4 ? 9 : 18};
+    constexpr uint8_t interrupt_modes[] = {0, 0, 1, 2};
+    constexpr bool q = Y % 2;
+    [[maybe_unused]] uint16_t& both = register_pair<Y / 2>();
+    charge(cycles[Z]);
+    if constexpr (Z == 0) {
+        const uint8_t value = port_read(cpu.bc);
+        f() = (f() & CF) | sign_zero_parity[value];
+        if constexpr (Y != in_memory)
+            operand<Y>().set(value);
+    } else if constexpr (Z == 1) {
+        port_write(cpu.bc, Y == in_memory ? 0 : operand<Y>().get());
+    } else if constexpr (Z == 2) {
+        cpu.hl = add_with_flags<(q ? 1 : -1)>(cpu.hl, both, f() & CF);
+    } else if constexpr (Z == 3 && q) {
+        both = read_word(fetch_word());
+    } else if constexpr (Z == 3) {
+        write_word(fetch_word(), both);
+    } else if constexpr (Z == 4) {
+        a() = add_with_flags<-1, uint8_t>(0, a(), 0);
+    } else if constexpr (Z == 5) {
+        q ? return_from_interrupt() : return_from_nmi();
+    } else if constexpr (Z == 6) {
+        cpu.im = interrupt_modes[Y % 4];
+    } else {
+        special_registers<Y>();
+    }
+}
+
+enum block_kind { block_load, block_compare, block_in, block_out };
+
+/// One byte of a block instruction. True when its repeating form would go on.
+template <int Kind, int Step>
+bool block_step() {
+    const uint16_t address = std::exchange(cpu.hl, cpu.hl + Step);
+    if constexpr (Kind == block_load) {
+        memory_write8_bus16(cpu.de, memory_read8_bus16(address));
+        cpu.de += Step;
+        f() = (f() & ~(HF | PF | NF)) | (--cpu.bc != 0 ? PF : 0);
+        return cpu.bc != 0;
+    } else if constexpr (Kind == block_compare) {
+        const uint8_t carry = f() & CF;
+        add_with_flags<-1>(a(), memory_read8_bus16(address), 0);
+        f() = (f() & ~(PF | CF)) | carry | (--cpu.bc != 0 ? PF : 0);
+        return cpu.bc != 0 && !(f() & ZF);
+    } else {
+        // An input puts B on the address lines before it counts, an output after.
+        if constexpr (Kind == block_in)
+            memory_write8_bus16(address, port_read(cpu.bc));
+        --high(cpu.bc);
+        if constexpr (Kind == block_out)
+            port_write(cpu.bc, memory_read8_bus16(address));
+        f() = high(cpu.bc) == 0 ? ZF | NF : NF;
+        return high(cpu.bc) != 0;
+    }
+}
+
+/// Repeats for as long as the slice lasts, and otherwise leaves the PC on the instruction.
+template <int Kind, int Step>
+void block_repeat() {
+    charge(5);
+    cpu.pc -= 2;
+    while (block_step<Kind, Step>()) {
+        ++cpu.r;
+        charge(21);
+        if (z80_icount <= 0)
+            return;
+    }
+    charge(-5);
+    cpu.pc += 2;
+}
+
+void z80_illegal_ed(int opcode) {
+    charge(8);
+    log_error("Z80#%d ill. opcode $ed $%02x\n", cpu_active_index(), opcode);
+}
+
+struct extended_opcodes {
+    template <int Opcode>
+    static void execute() {
+        constexpr int y = Opcode >> 3 & 7;
+        constexpr int z = Opcode & 7;
+        if constexpr (Opcode >> 6 == 1 && !(z == 7 && y >= 6)) {
+            extended_operation<y, z>();
+        } else if constexpr (Opcode >> 6 == 2 && y >= 4 && z < 4) {
+            constexpr int direction = y % 2 == 0 ? 1 : -1;
+            charge(16);
+            if constexpr (y >= 6)
+                block_repeat<z, direction>();
+            else
+                block_step<z, direction>();
+        } else {
+            z80_illegal_ed(Opcode);
+        }
+    }
+};
+
+// ---- Dispatch ----
+
+template <typename Opcodes>
+constexpr opcode_table z80_opcode_tables = []<size_t... Opcode>(std::index_sequence<Opcode...>) {
+    return opcode_table{Opcodes::template execute<Opcode>...};
+}
+(std::make_index_sequence<256>());
+
+template <pair Index>
+void prefixed() {
+    z80_opcode_tables<main_opcodes<Index>>[fetch_opcode()]();
+}
+
+void bit_prefixed() {
+    z80_opcode_tables<bit_opcodes>[fetch_opcode()]();
+}
+
+void extended_prefixed() {
+    z80_opcode_tables<extended_opcodes>[fetch_opcode()]();
+}
+
+template <pair Index>
+void indexed_bit_prefixed() {
+    z80_ea = displaced(cpu.*Index);
+    z80_opcode_tables<indexed_bit_opcodes>[fetch_byte()]();
+}
+
+inline void step() {
+    cpu.previous_pc = cpu.pc;
+    z80_opcode_tables<main_opcodes<HL>>[fetch_opcode()]();
+}
+
+}  // namespace
+
+void run_instructions() {
+    do {
+        step();
+    } while (z80_icount > 0);
+}
+
+}  // namespace z80
