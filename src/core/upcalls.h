@@ -29,6 +29,10 @@ void neogeo_autofire_update(std::span<uint16_t> ports);
 /// `pressed` has a flag for every input entry but the port openers.
 void neogeo_combo_update(std::span<uint16_t> ports, std::span<const bool> pressed);
 
+/// The alternative loader of the sprite regions, which `readroms` then leaves to it.
+bool neogeo_altloader_serves(const game_driver& game);
+[[nodiscard]] bool neogeo_altloader_load();
+
 // ---- ui/ ----
 
 gfx_element_ptr ui_font_build();

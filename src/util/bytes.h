@@ -8,6 +8,7 @@
 #include <new>
 #include <span>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -62,6 +63,10 @@ inline void swap_byte_pairs(std::span<uint8_t> bytes) {
 template <typename T, size_t Extent>
 std::span<uint8_t> bytes_of(std::span<T, Extent> values) {
     return {reinterpret_cast<uint8_t*>(values.data()), values.size_bytes()};
+}
+
+inline std::span<const uint8_t> bytes_of(std::string_view text) {
+    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
 }
 
 /// Grows or shrinks a vector whose size comes from outside. False when there is no memory for it.

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 
 #include "util/bytes.h"
 #include "util/text.h"
@@ -68,15 +67,20 @@ fs::path host_path(std::string_view path) {
     return resolved;
 }
 
+file_ptr open_for_reading(const fs::path& path) {
+    std::error_code ignored;
+    return file_ptr(fs::is_regular_file(path, ignored) ? std::fopen(path.c_str(), "rb") : nullptr);
+}
+
 std::optional<std::vector<uint8_t>> read_file(const fs::path& path) {
     std::error_code error;
-    const uintmax_t size = fs::file_size(path, error);  // fails for a pipe or a device, which might never end
+    const uintmax_t size = fs::file_size(path, error);
     std::vector<uint8_t> contents;
     if (error || size > max_file_size || !try_resize(contents, size))
         return std::nullopt;
 
-    std::ifstream file(path, std::ios::binary);
-    if (!file.read(reinterpret_cast<char*>(contents.data()), static_cast<std::streamsize>(size)))
+    const file_ptr file = open_for_reading(path);
+    if (!file || (size > 0 && std::fread(contents.data(), size, 1, file.get()) != 1))
         return std::nullopt;
     return contents;
 }
@@ -109,9 +113,18 @@ bool replace_file(const fs::path& path, std::span<const uint8_t> contents) {
 }
 
 bool replace_text_file(const fs::path& path, std::string_view text) {
-    return replace_file(path, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+    return replace_file(path, bytes_of(text));
 }
 
 void report_write_failure(const fs::path& path, int error) {
     std::printf("Unable to write %s: %s\n", path.c_str(), std::strerror(error));
+}
+
+std::string read_console_line() {
+    constexpr size_t max_length = 1024;  // an endless input without a line end must not hold the program
+    std::fflush(stdout);
+    std::string line;
+    for (int c = 0; line.size() < max_length && (c = std::getchar()) != EOF && c != '\n';)
+        line += static_cast<char>(c);
+    return line;
 }

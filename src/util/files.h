@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -11,6 +13,14 @@
 
 /// The host's spelling of a path. An exact match wins; components that do not exist stay as they were given.
 std::filesystem::path host_path(std::string_view path);
+
+struct file_closer {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using file_ptr = std::unique_ptr<std::FILE, file_closer>;
+
+/// Null also for what is not a regular file: a pipe or a device might never end.
+file_ptr open_for_reading(const std::filesystem::path& path);
 
 /// The contents of a regular file, or nothing when it cannot be read whole.
 std::optional<std::vector<uint8_t>> read_file(const std::filesystem::path& path);
@@ -23,3 +33,6 @@ bool replace_text_file(const std::filesystem::path& path, std::string_view text)
 
 /// Tells the user that `path` could not be written; `error` is an errno value.
 void report_write_failure(const std::filesystem::path& path, int error);
+
+/// Waits for the user to press Return. The end of the input counts as one.
+std::string read_console_line();

@@ -44,6 +44,13 @@ std::string_view trim(std::string_view text) {
     return text;
 }
 
+std::string_view take_word(std::string_view& rest) {
+    const auto first = std::ranges::find_if_not(rest, ascii_is_space);
+    const std::string_view word(first, std::find_if(first, rest.end(), ascii_is_space));
+    rest = std::string_view(word.end(), rest.end());
+    return word;
+}
+
 std::vector<std::string_view> split(std::string_view text, char separator) {
     std::vector<std::string_view> pieces;
     for (size_t end; (end = text.find(separator)) != std::string_view::npos; text.remove_prefix(end + 1))

@@ -30,6 +30,9 @@ bool equals_ignoring_case(std::string_view a, std::string_view b);
 
 std::string_view trim(std::string_view text);
 
+/// Takes the next run of characters up to white space off `rest`; empty when there is none.
+std::string_view take_word(std::string_view& rest);
+
 /// The pieces between the separators, empty ones included.
 std::vector<std::string_view> split(std::string_view text, char separator);
 

@@ -1,0 +1,53 @@
+#include "core/samples.h"
+
+#include <algorithm>
+#include <array>
+
+#include "util/bytes.h"
+
+namespace {
+
+/// Grows with what the file really holds, whatever its header claims.
+bool read_exactly(osd_file& file, std::vector<uint8_t>& data, size_t length) {
+    constexpr size_t step = 1 << 16;
+    while (data.size() < length) {
+        const size_t count = std::min(step, length - data.size());
+        if (!try_resize(data, data.size() + count) || osd_file_read(file, std::span(data).last(count)) != count)
+            return false;
+    }
+    return true;
+}
+
+game_sample read_sample(osd_file& file) {
+    constexpr std::string_view magic = "VEXO";
+    std::array<uint8_t, 16> header{};
+    if (osd_file_read(file, header) != header.size() || !std::equal(magic.begin(), magic.end(), header.begin()))
+        return {};
+
+    game_sample sample{static_cast<int>(load_le32(&header[8])), header[12], header[13], {}};
+    const bool usable = sample.resolution == 8 || sample.resolution == 16;
+    return usable && read_exactly(file, sample.data, load_le32(&header[4])) ? sample : game_sample{};
+}
+
+}  // namespace
+
+sample_set samples_load(std::span<const char* const> names, std::string_view game) {
+    if (!options.use_samples || names.empty())
+        return {};
+    const char* shared_set = names[0][0] == '*' ? names[0] + 1 : nullptr;
+
+    sample_set samples;
+    for (const std::string_view name : names.subspan(shared_set ? 1 : 0)) {
+        osd_file_ptr file;
+        if (!name.empty())
+            file = osd_fopen(game, name, file_type::sample, file_mode::read);
+        if (!name.empty() && !file && shared_set)
+            file = osd_fopen(shared_set, name, file_type::sample, file_mode::read);
+        samples.push_back(file ? read_sample(*file) : game_sample{});
+    }
+    return samples;
+}
+
+void samples_free(sample_set& samples) {
+    samples = sample_set();
+}
