@@ -75,7 +75,9 @@ struct analog_details {
     static constexpr analog_details of(const input_port_entry& entry) {
         return {uint8_t(entry.type >> 8), uint8_t(entry.type >> 16), uint8_t(entry.type >> 24)};
     }
-    constexpr uint32_t type() const { return IPT_ANALOG_DETAILS | sensitivity << 8 | delta << 16 | uint32_t{clip} << 24; }
+    constexpr uint32_t type() const {
+        return IPT_ANALOG_DETAILS | sensitivity << 8 | delta << 16 | uint32_t{clip} << 24;
+    }
 };
 
 // ---- Names and codes ----

@@ -24,7 +24,8 @@ std::optional<input_port_entry> read_entry(osd_file& file) {
     if (!record)
         return std::nullopt;
     const uint8_t* at = record->data();
-    return input_port_entry{load_be16(at + 4), load_be16(at + 6), load_be32(at), nullptr, load_be16(at + 8), load_be16(at + 10)};
+    return input_port_entry{load_be16(at + 4), load_be16(at + 6), load_be32(at),
+                            nullptr,           load_be16(at + 8), load_be16(at + 10)};
 }
 
 void append_entries(std::vector<uint8_t>& bytes, std::span<const input_port_entry> entries) {
@@ -42,7 +43,7 @@ void write_settings_file(std::string_view name, std::span<const uint8_t> bytes) 
 
 bool same_definition(const input_port_entry& saved, const input_port_entry& defined) {
     const bool same_type = input_code(defined) == IPT_ANALOG_DETAILS ? input_code(saved) == IPT_ANALOG_DETAILS
-                                                                      : saved.type == defined.type;
+                                                                     : saved.type == defined.type;
     return same_type && saved.mask == defined.mask && saved.default_value == defined.default_value &&
            saved.keycode == defined.keycode && saved.joycode == defined.joycode;
 }

@@ -194,7 +194,8 @@ private:
     int mouse_and_keys() const {
         const int position = axis().mouse.now();
         int movement = position - std::exchange(axis().mouse_read, position);
-        movement += details.delta * (key_down(second) + joystick_active(second) - key_down(entry) - joystick_active(entry));
+        movement +=
+            details.delta * (key_down(second) + joystick_active(second) - key_down(entry) - joystick_active(entry));
         if (details.clip != 0 && std::abs(to_bits(movement)) > details.clip)
             movement = from_bits(movement < 0 ? -details.clip : details.clip);
         return sign() * movement;
@@ -206,7 +207,8 @@ private:
         const double deflection = std::min(std::abs(position) / (is_wide() ? 32768.0 : 128.0), 1.0);
         const int limit = position > 0 ? second.default_value : minimum;
         const double gain = 100.0 / details.sensitivity;
-        return static_cast<int>((std::pow(deflection, gain) * (limit - entry.default_value) + entry.default_value) * gain);
+        return static_cast<int>((std::pow(deflection, gain) * (limit - entry.default_value) + entry.default_value) *
+                                gain);
     }
 
     int bounded(int value) const {
@@ -250,8 +252,9 @@ void update_entry(input_port_entry& entry, int port, int index) {
         input.vblank_bits[port] ^= entry.mask;
         input.words[port] ^= entry.mask;
         if (current_machine.machine->vblank_duration == 0) {
-            log_error("Warning: you are using IPT_VBLANK with vblank_duration = 0. "
-                      "You need to increase vblank_duration for IPT_VBLANK to work.\n");
+            log_error(
+                "Warning: you are using IPT_VBLANK with vblank_duration = 0. "
+                "You need to increase vblank_duration for IPT_VBLANK to work.\n");
         }
     } else if (input_is_analog(entry)) {
         attach_analog(entry, input.analog[port]);

@@ -38,19 +38,6 @@ bool definition_error(const std::string& what) {
     return false;
 }
 
-bool is_well_formed(const RomModule& roms) {
-    if (!roms.empty() && roms[0].kind != rom_kind::region)
-        return definition_error("expecting ROM_REGION");
-    for (size_t i = 1; i < roms.size(); ++i) {
-        if (follows_a_file(roms[i]) && roms[i - 1].kind == rom_kind::region) {
-            return definition_error(roms[i].kind == rom_kind::reload ? "ROM_RELOAD not preceded by ROM_LOAD"
-                                                                     : "ROM_CONTINUE not preceded by ROM_LOAD");
-        }
-    }
-    return rom_list_regions(roms).size() <= max_regions ||
-           definition_error(format_text("more than %d regions", max_regions));
-}
-
 void press_return() {
     std::printf("Press return to continue\n");
     read_console_line();
@@ -151,8 +138,10 @@ bool allocate_regions(std::span<const rom_entry* const> headers) {
 }
 
 bool load_regions(const game_driver& game) {
+    if (const std::optional<std::string> fault = rom_list_fault(game.roms))
+        return definition_error(*fault);
     const std::vector<const rom_entry*> headers = rom_list_regions(game.roms);
-    if (!is_well_formed(game.roms) || !allocate_regions(headers))
+    if (!allocate_regions(headers))
         return false;
 
     const bool alternative = options.altloader && neogeo_altloader_serves(game);
@@ -178,11 +167,15 @@ bool load_regions(const game_driver& game) {
 
 uint32_t listed_rom::length() const {
     uint32_t total = 0;
-    for (const rom_entry& entry : entries) {
-        if (entry.kind == rom_kind::reload)
-            break;  // what follows reads the same bytes again
-        total += entry.length;
-    }
+    for (const rom_entry& entry : entries)
+        total += entry.kind == rom_kind::reload ? 0 : entry.length;
+    return total;
+}
+
+uint32_t listed_rom::listed_length() const {
+    uint32_t total = 0;
+    for (const rom_entry& entry : entries)
+        total = entry.length + (entry.kind == rom_kind::reload ? 0 : total);
     return total;
 }
 
@@ -206,6 +199,20 @@ std::vector<const rom_entry*> rom_list_regions(const RomModule& roms) {
     return headers;
 }
 
+std::optional<std::string> rom_list_fault(const RomModule& roms) {
+    if (!roms.empty() && roms[0].kind != rom_kind::region)
+        return "expecting ROM_REGION";
+    for (size_t i = 1; i < roms.size(); ++i) {
+        if (follows_a_file(roms[i]) && roms[i - 1].kind == rom_kind::region) {
+            return roms[i].kind == rom_kind::reload ? "ROM_RELOAD not preceded by ROM_LOAD"
+                                                    : "ROM_CONTINUE not preceded by ROM_LOAD";
+        }
+    }
+    if (rom_list_regions(roms).size() > max_regions)
+        return format_text("more than %d regions", max_regions);
+    return std::nullopt;
+}
+
 bool readroms() {
     current_machine.regions = {};
     current_machine.region_lengths = {};
@@ -219,13 +226,20 @@ bool readroms() {
     return true;
 }
 
+std::vector<const game_driver*> rom_search_order(const game_driver& game) {
+    constexpr size_t generations = 3;
+    std::vector<const game_driver*> sets;
+    for (const game_driver* set = &game; set && sets.size() < generations; set = set->parent)
+        sets.push_back(set);
+    return sets;
+}
+
 osd_file_ptr rom_open(const game_driver& game, const listed_rom& rom) {
     std::vector<std::string> names = {rom.name()};
     if (rom.crc() != 0)
         names.push_back(format_text("%08x", rom.crc()));
     for (const std::string& name : names) {
-        const game_driver* set = &game;
-        for (int generation = 0; set && generation < 3; ++generation, set = set->parent) {
+        for (const game_driver* set : rom_search_order(game)) {
             if (osd_file_ptr file = osd_fopen(set->name, name, file_type::rom, file_mode::read))
                 return file;
         }
@@ -237,7 +251,7 @@ void rom_list_print(const RomModule& roms, std::string_view game_name) {
     std::printf("This is the list of the ROMs required for driver \"%s\".\nName              Size       Checksum\n",
                 std::string(game_name).c_str());
     for (const listed_rom& rom : rom_list_files(roms))
-        std::printf("%-12s  %7d bytes  %08x\n", rom.name().c_str(), static_cast<int>(rom.length()), rom.crc());
+        std::printf("%-12s  %7d bytes  %08x\n", rom.name().c_str(), static_cast<int>(rom.listed_length()), rom.crc());
 }
 
 void disclaimer_print() {

@@ -1,6 +1,7 @@
 // ROM lists and their loader.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -51,8 +52,10 @@ struct listed_rom {
 
     const std::string& name() const { return entries[0].name; }
     uint32_t crc() const { return entries[0].crc; }
-    /// The length that the file should have.
+    /// The length that the file should have: a reload adds nothing to it.
     uint32_t length() const;
+    /// The length that listings give: a reload starts it again.
+    uint32_t listed_length() const;
 };
 
 std::vector<listed_rom> rom_list_files(const RomModule& roms);
@@ -60,12 +63,18 @@ std::vector<listed_rom> rom_list_files(const RomModule& roms);
 /// The header of every region, in order.
 std::vector<const rom_entry*> rom_list_regions(const RomModule& roms);
 
+/// What is wrong with the order of a list's entries, if anything.
+std::optional<std::string> rom_list_fault(const RomModule& roms);
+
 // ---- Loading ----
 
 /// Loads the running game's regions. What is wrong is told on the console; a failure leaves no region.
 [[nodiscard]] bool readroms();
 
-/// Looks under the game's name, its parent's and its grandparent's: for the file's name, then for its CRC.
+/// The sets in which a game's files may be: its own, its parent's and its grandparent's.
+std::vector<const game_driver*> rom_search_order(const game_driver& game);
+
+/// Looks through those sets for the file's name, then for its CRC.
 osd_file_ptr rom_open(const game_driver& game, const listed_rom& rom);
 
 void rom_list_print(const RomModule& roms, std::string_view game_name);

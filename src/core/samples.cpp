@@ -31,18 +31,26 @@ game_sample read_sample(osd_file& file) {
 
 }  // namespace
 
-sample_set samples_load(std::span<const char* const> names, std::string_view game) {
-    if (!options.use_samples || names.empty())
-        return {};
-    const char* shared_set = names[0][0] == '*' ? names[0] + 1 : nullptr;
+sample_list sample_list_of(std::span<const char* const> names) {
+    if (!names.empty() && names[0][0] == '*')
+        return {names[0] + 1, names.subspan(1)};
+    return {nullptr, names};
+}
 
+osd_file_ptr sample_open(const sample_list& list, std::string_view game, std::string_view name) {
+    osd_file_ptr file = osd_fopen(game, name, file_type::sample, file_mode::read);
+    if (!file && list.shared_set)
+        file = osd_fopen(list.shared_set, name, file_type::sample, file_mode::read);
+    return file;
+}
+
+sample_set samples_load(std::span<const char* const> names, std::string_view game) {
+    if (!options.use_samples)
+        return {};
+    const sample_list list = sample_list_of(names);
     sample_set samples;
-    for (const std::string_view name : names.subspan(shared_set ? 1 : 0)) {
-        osd_file_ptr file;
-        if (!name.empty())
-            file = osd_fopen(game, name, file_type::sample, file_mode::read);
-        if (!name.empty() && !file && shared_set)
-            file = osd_fopen(shared_set, name, file_type::sample, file_mode::read);
+    for (const std::string_view name : list.names) {
+        const osd_file_ptr file = name.empty() ? nullptr : sample_open(list, game, name);
         samples.push_back(file ? read_sample(*file) : game_sample{});
     }
     return samples;

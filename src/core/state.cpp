@@ -38,9 +38,8 @@ std::string whole_text(osd_file& file) {
 }
 
 state_variable* find_variable(state_file& state, std::string_view name) {
-    const auto found = std::ranges::find_if(state.variables, [name](const state_variable& variable) {
-        return equals_ignoring_case(variable.name, name);
-    });
+    const auto found = std::ranges::find_if(
+        state.variables, [name](const state_variable& variable) { return equals_ignoring_case(variable.name, name); });
     return found == state.variables.end() ? nullptr : &*found;
 }
 

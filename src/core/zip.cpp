@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <list>
 
+#include "core/crc32.h"
 #include "core/inflate.h"
 #include "util/bytes.h"
 #include "util/log.h"
@@ -203,10 +204,13 @@ std::optional<std::vector<uint8_t>> zip_read_member(zip_archive& archive, const 
         return std::nullopt;
     if (const char* step = zip_seek_data(archive, entry))
         return zip_error(step, corrupt, archive);
-    return entry.method == stored ? zip_read_stored(archive, entry) : zip_read_deflated(archive, entry);
+    auto bytes = entry.method == stored ? zip_read_stored(archive, entry) : zip_read_deflated(archive, entry);
+    if (bytes && crc32_update(0, *bytes) != entry.crc32)
+        return zip_error("Wrong CRC of the data", corrupt, archive);
+    return bytes;
 }
 
-std::optional<std::vector<uint8_t>> zip_load_file(const std::string& path, std::string_view name) {
+std::optional<loaded_file> zip_load_file(const std::string& path, std::string_view name) {
     const auto is_wanted = [name](const zip_entry& entry) {
         return equals_ignoring_case(entry.base_name(), name) ||
                (entry.crc32 != 0 && format_text("%08x", entry.crc32) == name);
@@ -218,9 +222,11 @@ std::optional<std::vector<uint8_t>> zip_load_file(const std::string& path, std::
 
     auto bytes = zip_read_member(*archive, *entry);
     zip_close_file(*archive);
-    if (!bytes)
+    if (!bytes) {
         zip_cache.pop_front();
-    return bytes;
+        return std::nullopt;
+    }
+    return loaded_file{std::move(*bytes), entry->crc32};
 }
 
 std::optional<file_checksum> zip_file_checksum(const std::string& path, std::string_view name, uint32_t crc) {

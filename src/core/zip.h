@@ -41,6 +41,7 @@ std::optional<zip_entry> zip_next_entry(zip_archive& archive);
 void zip_rewind(zip_archive& archive);
 void zip_close_file(zip_archive& archive);
 
+/// Data that do not have the CRC which the directory gives are refused as damaged.
 std::optional<std::vector<uint8_t>> zip_read_member(zip_archive& archive, const zip_entry& entry);
 
 /// What the audit wants to know of a file.
@@ -49,10 +50,15 @@ struct file_checksum {
     uint32_t crc = 0;
 };
 
+struct loaded_file {
+    std::vector<uint8_t> bytes;
+    uint32_t crc = 0;
+};
+
 // These two keep the directories of the last two archives. A member is found by its name without regard to case.
 
 /// `name` may also be the member's CRC-32 in eight lower-case digits.
-std::optional<std::vector<uint8_t>> zip_load_file(const std::string& path, std::string_view name);
+std::optional<loaded_file> zip_load_file(const std::string& path, std::string_view name);
 /// Falls back on a member with that `crc`, unless it is 0.
 std::optional<file_checksum> zip_file_checksum(const std::string& path, std::string_view name, uint32_t crc);
 

@@ -86,15 +86,16 @@ std::string base_name(std::string_view game, file_type type) {
     return std::string(directories.romdir.empty() || keeps_name ? game : directories.romdir);
 }
 
-osd_file_ptr in_memory(std::optional<std::vector<uint8_t>> bytes) {
-    if (!bytes)
-        return nullptr;
-    const uint32_t crc = crc32_update(0, *bytes);
-    return osd_file_ptr(new osd_file{.data = std::move(*bytes), .crc = crc});
+osd_file_ptr in_memory(std::optional<loaded_file> loaded) {
+    return osd_file_ptr(loaded ? new osd_file{.data = std::move(loaded->bytes), .crc = loaded->crc} : nullptr);
 }
 
 osd_file_ptr file_load_whole(const fs::path& path) {
-    return in_memory(read_file(path));
+    std::optional<std::vector<uint8_t>> bytes = read_file(path);
+    if (!bytes)
+        return nullptr;
+    const uint32_t crc = crc32_update(0, *bytes);
+    return in_memory(loaded_file{std::move(*bytes), crc});
 }
 
 osd_file_ptr as_stream(const fs::path& path) {
@@ -265,6 +266,8 @@ std::optional<file_checksum> osd_fchecksum(std::string_view game, std::string_vi
 }
 
 int osd_path_find(std::string_view game, file_type type, int after) {
+    if (type != file_type::rom && type != file_type::sample)
+        return 0;
     const std::vector<std::string>& items = path_list(type);
     for (int item = after; item < std::ssize(items); ++item) {
         if (!places_of(game, {&items[item], 1}).empty())
