@@ -1,0 +1,151 @@
+#include "dos/frontend/frontend.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+#include "core/roms.h"
+#include "dos/frontend/identify.h"
+#include "dos/frontend/jobs.h"
+#include "util/text.h"
+
+namespace {
+
+constexpr size_t pattern_length = 8;
+
+/// Of several jobs the one of the highest rank is done, and of equals the last.
+enum class job_rank { identification, verification, listing };
+
+struct job_switch {
+    std::string_view name;
+    job_rank rank;
+    bool needs_pattern;
+    exit_code (*run)(const job_request& request);
+};
+
+exit_code identify(const job_request& request) {
+    frontend_identify_path(request.games, request.subject, true);
+    return exit_code::success;
+}
+
+// clang-format off
+constexpr job_switch job_switches[] = {
+    {"list",             job_rank::listing,        false, list_names},
+    {"listinfo",         job_rank::listing,        false, list_info},
+    {"listfull",         job_rank::listing,        false, list_descriptions},
+    {"listdetails",      job_rank::listing,        false, list_details},
+    {"listgames",        job_rank::listing,        false, list_years_and_makers},
+    {"listclones",       job_rank::listing,        false, list_clones},
+    {"listsamdir",       job_rank::listing,        false, list_sample_directories},
+    {"listcrc",          job_rank::listing,        false, list_crcs},
+    {"listdupcrc",       job_rank::listing,        false, list_duplicate_crcs},
+    {"wrongorientation", job_rank::listing,        false, list_wrong_orientations},
+    {"listroms",         job_rank::listing,        true,  list_roms},
+    {"listsamples",      job_rank::listing,        true,  list_samples},
+    {"verifyroms",       job_rank::verification,   true,  verify_rom_sets},
+    {"verifysamples",    job_rank::verification,   true,  verify_sample_sets},
+    {"romident",         job_rank::identification, true,  identify},
+};
+// clang-format on
+
+const job_switch* find_job(std::string_view name) {
+    const auto* found = std::ranges::find_if(
+        job_switches, [name](const job_switch& job) { return equals_ignoring_case(job.name, name); });
+    return found == std::end(job_switches) ? nullptr : found;
+}
+
+bool is_help(std::string_view name) {
+    return name == "?" || equals_ignoring_case(name, "h") || equals_ignoring_case(name, "help");
+}
+
+bool is_noclones(std::string_view name) {
+    return equals_ignoring_case(name, "noclones");
+}
+
+struct command_line {
+    std::vector<std::string_view> switches;  // without their "-"
+    std::string_view subject;                // the first argument that is neither a switch nor a switch's value
+};
+
+/// A leading "/" may as well begin a path, so it counts as "-" only before the name of a switch.
+command_line read_command_line(std::span<std::string> arguments, const frontend_context& context) {
+    command_line line;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        std::string& argument = arguments[i];
+        if (argument.empty())
+            continue;
+        const std::string_view name = std::string_view(argument).substr(1);
+        const bool is_ours = find_job(name) || is_help(name) || is_noclones(name);
+        const switch_kind kind = is_ours ? switch_kind::flag : context.kind_of_switch(name);
+        if (argument[0] == '/' && kind != switch_kind::unknown)
+            argument[0] = '-';
+
+        if (argument[0] == '-') {
+            line.switches.push_back(name);
+            i += kind == switch_kind::takes_value;
+        } else if (line.subject.empty()) {
+            line.subject = argument;
+        }
+    }
+    return line;
+}
+
+const job_switch* chosen_job(const command_line& line) {
+    const job_switch* chosen = nullptr;
+    for (const std::string_view name : line.switches) {
+        const job_switch* job = find_job(name);
+        if (job && (!job->needs_pattern || !line.subject.empty()) && (!chosen || job->rank >= chosen->rank))
+            chosen = job;
+    }
+    return chosen;
+}
+
+/// An input log names its game in its header.
+bool names_a_game(const command_line& line) {
+    const auto is_playback = [](std::string_view name) { return equals_ignoring_case(name, "playback"); };
+    return !line.subject.empty() || std::ranges::any_of(line.switches, is_playback);
+}
+
+void print_usage() {
+    std::printf(
+        "VEXO Build 9 - an emulator of Neo Geo arcade hardware\n"
+        "Copyright (C) The VEXO developers\n\n");
+    disclaimer_print();
+    std::printf(
+        "Usage:  vexo gamename [options]\n\n"
+        "        vexo -list      for a brief list of the supported games\n"
+        "        vexo -listfull  for a full list of the supported games\n\n"
+        "See docs/manual.md for the complete list of options.\n");
+}
+
+/// The eight positions that are compared, with "*" spelt out as "?" and blanks behind a short text.
+std::array<char, pattern_length> positions_of(std::string_view text) {
+    const size_t star = text.empty() ? 0 : text.find('*');
+    std::array<char, pattern_length> positions{};
+    for (size_t i = 0; i < positions.size(); ++i)
+        positions[i] = i >= star ? '?' : i < text.size() ? ascii_lower(text[i]) : ' ';
+    return positions;
+}
+
+}  // namespace
+
+std::optional<int> frontend_run(std::span<std::string> arguments, const frontend_context& context) {
+    const command_line line = read_command_line(arguments, context);
+    const job_switch* job = chosen_job(line);
+    if (std::ranges::any_of(line.switches, is_help) || (!job && !names_a_game(line))) {
+        print_usage();
+        return static_cast<int>(exit_code::success);
+    }
+    if (!job)
+        return std::nullopt;
+    return static_cast<int>(job->run({.games = context.games,
+                                      .subject = std::string(line.subject),
+                                      .pattern = std::string(line.subject.substr(0, pattern_length)),
+                                      .show_clones = std::ranges::none_of(line.switches, is_noclones),
+                                      .set_paths_for = context.set_paths_for}));
+}
+
+bool frontend_name_match(std::string_view pattern, std::string_view name) {
+    return std::ranges::equal(positions_of(pattern), positions_of(name),
+                              [](char a, char b) { return a == b || a == '?' || b == '?'; });
+}
