@@ -1,7 +1,10 @@
 #include "core/roms.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include "core/upcalls.h"
 #include "util/bytes.h"
@@ -122,12 +125,27 @@ bool is_skipped(const rom_entry& header) {
     return header.flags & REGION_FLAG_OPTIONAL && current_machine.sample_rate == 0;
 }
 
+/// Faulting tens of megabytes in by small pages takes as long as inflating them, so large ones are asked for.
+bool allocate_region(std::vector<uint8_t>& region, size_t size) {
+    try {
+        region.reserve(size);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    constexpr size_t large_page = 2 << 20;
+    void* start = region.data();
+    if (size_t rest = size; std::align(large_page, large_page, start, rest))
+        madvise(start, rest - rest % large_page, MADV_HUGEPAGE);
+    region.resize(size);
+    return true;
+}
+
 bool allocate_regions(std::span<const rom_entry* const> headers) {
     for (int region = 0; region < std::ssize(headers); ++region) {
         const uint32_t size = headers[region]->length;
         if (is_skipped(*headers[region])) {
             log_error("readroms():  Ignoring rom region %d\n", region);
-        } else if (try_resize(current_machine.regions[region], size)) {
+        } else if (allocate_region(current_machine.regions[region], size)) {
             current_machine.region_lengths[region] = size;
         } else {
             std::printf("readroms():  Unable to allocate %d bytes of RAM\n", static_cast<int>(size));
