@@ -81,14 +81,21 @@ uint8_t shift(uint8_t value) {
     return value;
 }
 
-inline void decimal_adjust() {
-    const bool subtracted = f() & NF;
-    const bool carry = f() & CF || a() > 0x99;
-    const int correction = (f() & HF || a() % 16 > 9 ? 0x06 : 0) | (carry ? 0x60 : 0);
-    const uint8_t result = subtracted ? a() - correction : a() + correction;
-    f() = sign_zero_parity[result] | (result & unused_flags) | ((a() ^ result) & HF) | (f() & NF) | carry;
-    a() = result;
-}
+/// AF after DAA, from A with the flags C, H and N above it.
+inline constexpr auto z80_daa_table = [] {
+    std::array<uint16_t, 0x800> table{};
+    for (unsigned index = 0; index < table.size(); ++index) {
+        const uint8_t value = index;
+        const bool carry = index & 0x100 || value > 0x99;
+        const bool half_carry = index & 0x200 || value % 16 > 9;
+        const bool subtracted = index & 0x400;
+        const int correction = (carry ? 0x60 : 0) | (half_carry ? 0x06 : 0);
+        const uint8_t result = subtracted ? value - correction : value + correction;
+        table[index] = result << 8 | sign_zero_parity[result] | (result & unused_flags) | ((value ^ result) & HF) |
+                       (subtracted ? NF : 0) | (carry ? CF : 0);
+    }
+    return table;
+}();
 
 /// RLCA, RRCA, RLA, RRA, DAA, CPL, SCF and CCF.
 template <int Operation>
@@ -98,7 +105,7 @@ void accumulator_operation() {
         a() = shift<Operation>(a());
         f() = kept | (f() & CF);
     } else if constexpr (Operation == 4) {
-        decimal_adjust();
+        cpu.af = z80_daa_table[a() | (f() & CF) << 8 | (f() & HF) << 5 | (f() & NF) << 9];
     } else if constexpr (Operation == 5) {
         a() = ~a();
         f() |= HF | NF;

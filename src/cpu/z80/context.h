@@ -34,6 +34,10 @@ struct z80_context {
     uint32_t nmi_depth = 0;
 
     uint8_t visible_r() const { return (r & 0x7F) | (r2 & 0x80); }
+    void write_r(uint8_t value) {
+        r = value;
+        r2 = value & 0x80;
+    }
     bool interrupt_pending() const { return irq_state != 0 || request_irq >= 0; }
 };
 

@@ -1,26 +1,18 @@
 // The instruction set, decoded at compile time.
 //
-// An opcode is three fields, xx yyy zzz, where yyy is also pp q. Each handler is one template over the opcode and
-// over the register that stands for HL, so the IX and IY forms are the same code.
+// Each handler is one template over the fields of the opcode, xx yyy zzz, where yyy is also pp q, and over the
+// register that stands for HL. So the IX and IY forms are the same code, and nothing is decoded while it runs.
 
 #include <algorithm>
-#include <optional>
 #include <utility>
 
 #include "core/cpu.h"
 #include "cpu/z80/alu.h"
+#include "cpu/z80/operands.h"
 #include "util/log.h"
 
 namespace z80 {
 namespace {
-
-using pair = uint16_t z80_context::*;
-constexpr pair HL = &z80_context::hl;
-constexpr pair IX = &z80_context::ix;
-constexpr pair IY = &z80_context::iy;
-
-/// In place of a register number: the byte at (HL), or at the index register plus a displacement.
-constexpr int in_memory = 6;
 
 using opcode_table = std::array<void (*)(), 256>;
 
@@ -36,66 +28,9 @@ void extended_prefixed();
 template <pair Index>
 void indexed_bit_prefixed();
 
-// ---- The instruction stream ----
-
 void charge(int cycles) {
     z80_icount -= cycles;
 }
-
-[[gnu::always_inline]] inline uint8_t fetch_opcode() {
-    ++cpu.r;
-    return code_byte(cpu.pc++);
-}
-
-[[gnu::always_inline]] inline uint8_t fetch_byte() {
-    return code_byte(cpu.pc++, &opcode_window::arguments);
-}
-
-[[gnu::always_inline]] inline uint16_t fetch_word() {
-    const uint8_t first = fetch_byte();
-    return first | fetch_byte() << 8;
-}
-
-[[gnu::always_inline]] inline uint16_t displaced(const uint16_t& base) {
-    const auto displacement = static_cast<int8_t>(fetch_byte());
-    return base + displacement;
-}
-
-// ---- Operands ----
-
-/// BC, DE, HL, and then SP or AF.
-template <int P, pair Index = HL, pair Fourth = &z80_context::sp>
-uint16_t& register_pair() {
-    constexpr pair pairs[] = {&z80_context::bc, &z80_context::de, Index, Fourth};
-    return cpu.*pairs[P];
-}
-
-/// B, C, D, E, H, L, the byte in memory, or A.
-template <int R, pair Index = HL>
-class operand {
-public:
-    [[gnu::always_inline]] operand() {
-        if constexpr (R == in_memory)
-            address = Index == HL ? cpu.hl : displaced(cpu.*Index);
-    }
-
-    [[gnu::always_inline]] uint8_t get() const { return R == in_memory ? memory_read8_bus16(address) : in_register(); }
-
-    [[gnu::always_inline]] void set(uint8_t value) const {
-        if constexpr (R == in_memory)
-            memory_write8_bus16(address, value);
-        else
-            in_register() = value;
-    }
-
-private:
-    static uint8_t& in_register() {
-        uint16_t& both = register_pair<R / 2, Index, &z80_context::af>();
-        return R % 2 == 0 || R == 7 ? high(both) : low(both);
-    }
-
-    uint16_t address = 0;
-};
 
 // ---- Idle loops. They leave the registers as if every pass had run, but for R. ----
 
@@ -198,39 +133,18 @@ void return_from_interrupt() {
 
 // ---- The unprefixed opcodes ----
 
-/// Of the case that is not taken, where there is one. A prefix costs nothing by itself.
-// clang-format off
-constexpr uint8_t base_cycles[256] = {
-     4, 10,  7,  6,  4,  4,  7,  4,  4, 11,  7,  6,  4,  4,  7,  4,
-     8, 10,  7,  6,  4,  4,  7,  4, 12, 11,  7,  6,  4,  4,  7,  4,
-     7, 10, 16,  6,  4,  4,  7,  4,  7, 11, 16,  6,  4,  4,  7,  4,
-     7, 10, 13,  6, 11, 11, 10,  4,  7, 11, 13,  6,  4,  4,  7,  4,
-     4,  4,  4,  4,  4,  4,  7,  4,  4,  4,  4,  4,  4,  4,  7,  4,
-     4,  4,  4,  4,  4,  4,  7,  4,  4,  4,  4,  4,  4,  4,  7,  4,
-     4,  4,  4,  4,  4,  4,  7,  4,  4,  4,  4,  4,  4,  4,  7,  4,
-     7,  7,  7,  7,  7,  7,  4,  7,  4,  4,  4,  4,  4,  4,  7,  4,
-     4,  4,  4,  4,  4,  4,  7,  4,  4,  4,  4,  4,  4,  4,  7,  4,
-     4,  4,  4,  4,  4,  4,  7,  4,  4,  4,  4,  4,  4,  4,  7,  4,
-     4,  4,  4,  4,  4,  4,  7,  4,  4,  4,  4,  4,  4,  4,  7,  4,
-     4,  4,  4,  4,  4,  4,  7,  4,  4,  4,  4,  4,  4,  4,  7,  4,
-     5, 10, 10, 10, 10, 11,  7, 11,  5,  4, 10,  0, 10, 10,  7, 11,
-     5, 10, 10, 11, 10, 11,  7, 11,  5,  4, 10, 11, 10,  0,  7, 11,
-     5, 10, 10, 19, 10, 11,  7, 11,  5,  4, 10,  4, 10,  0,  7, 11,
-     5, 10, 10,  4, 10, 11,  7, 11,  5,  6, 10,  4, 10,  0,  7, 11,
-};
-// clang-format on
-
 template <int Y>
 void relative_jumps() {
     switch (Y) {
-        case 0: break;  // NOP
-        case 1: std::swap(cpu.af, cpu.af2); break;
-        case 2: jump_relative_if(--high(cpu.bc) != 0); break;
-        case 3: jump_and_skip_idle_loop(displaced(cpu.pc), 2); break;
-        default: jump_relative_if(holds<Y % 4>()); break;
+        case 0: break;                                                 // NOP
+        case 1: std::swap(cpu.af, cpu.af2); break;                     // EX AF,AF'
+        case 2: jump_relative_if(--high(cpu.bc) != 0); break;          // DJNZ
+        case 3: jump_and_skip_idle_loop(displaced(cpu.pc), 2); break;  // JR
+        default: jump_relative_if(holds<Y % 4>()); break;              // JR cc
     }
 }
 
+/// A through (BC), A through (DE), HL through (nn), and A through (nn).
 template <int P, bool Load, pair Index>
 void indirect_loads() {
     const uint16_t address = P < 2 ? register_pair<P>() : fetch_word();
@@ -250,17 +164,19 @@ void first_quarter() {
     [[maybe_unused]] uint16_t& both = register_pair<Y / 2, Index>();
     if constexpr (Z == 0) {
         relative_jumps<Y>();
-    } else if constexpr (Z == 1) {
-        q ? cpu.*Index = add_pair(cpu.*Index, both) : both = fetch_word();
+    } else if constexpr (Z == 1 && q) {  // ADD HL,rr
+        cpu.*Index = add_pair(cpu.*Index, both);
+    } else if constexpr (Z == 1) {  // LD rr,nn
+        both = fetch_word();
     } else if constexpr (Z == 2) {
         indirect_loads<Y / 2, q, Index>();
-    } else if constexpr (Z == 3) {
+    } else if constexpr (Z == 3) {  // INC rr, DEC rr
         both += q ? -1 : 1;
         if constexpr (Y == 1)
             skip_delay_loop();
     } else if constexpr (Z == 7) {
         accumulator_operation<Y>();
-    } else {
+    } else {  // INC r, DEC r, LD r,n
         const operand<Y, Index> target;
         target.set(Z == 6 ? fetch_byte() : count<(Z == 4 ? 1 : -1)>(target.get()));
     }
@@ -302,33 +218,33 @@ void single_opcodes() {
         case 0xDB: a() = port_read(a() << 8 | fetch_byte()); break;
         case 0xDD: prefixed<IX>(); break;
         case 0xE3: exchange_with_stack(cpu.*Index); break;
-        case 0xE9: cpu.pc = cpu.*Index; break;
+        case 0xE9: cpu.pc = cpu.*Index; break;  // JP (HL)
         case 0xEB: std::swap(cpu.de, cpu.hl); break;
         case 0xED: extended_prefixed(); break;
-        case 0xF3: cpu.iff1 = cpu.iff2 = 0; break;
+        case 0xF3: cpu.iff1 = cpu.iff2 = 0; break;  // DI
         case 0xF9: cpu.sp = cpu.*Index; break;
         case 0xFB: enable_interrupts(); break;
-        default: prefixed<IY>(); break;
+        case 0xFD: prefixed<IY>(); break;
     }
 }
 
 template <int Y, int Z, pair Index>
 void last_quarter() {
     [[maybe_unused]] uint16_t& stacked = register_pair<Y / 2, Index, &z80_context::af>();
-    if constexpr (Z == 0) {
+    if constexpr (Z == 0) {  // RET cc
         return_if(holds<Y>());
-    } else if constexpr (Z == 1 && Y % 2 == 0) {
+    } else if constexpr (Z == 1 && Y % 2 == 0) {  // POP
         stacked = pop();
-    } else if constexpr (Z == 2) {
+    } else if constexpr (Z == 2) {  // JP cc
         if (const uint16_t target = fetch_word(); holds<Y>())
             cpu.pc = target;
-    } else if constexpr (Z == 4) {
+    } else if constexpr (Z == 4) {  // CALL cc
         call_if(holds<Y>());
-    } else if constexpr (Z == 5 && Y % 2 == 0) {
+    } else if constexpr (Z == 5 && Y % 2 == 0) {  // PUSH
         push(stacked);
-    } else if constexpr (Z == 6) {
+    } else if constexpr (Z == 6) {  // ADD A,n to CP n
         accumulate<Y>(fetch_byte());
-    } else if constexpr (Z == 7) {
+    } else if constexpr (Z == 7) {  // RST
         push(cpu.pc);
         cpu.pc = 8 * Y;
     } else {
@@ -336,27 +252,8 @@ void last_quarter() {
     }
 }
 
-/// What an opcode takes behind DD or FD; nothing when the prefix does not affect it.
-constexpr std::optional<int> indexed_cycles(int opcode) {
-    const int x = opcode >> 6;
-    const int target = x == 1 || (x == 0 && opcode % 8 >= 4 && opcode % 8 <= 6) ? opcode >> 3 & 7 : 0;
-    const int source = x == 1 || x == 2 ? opcode % 8 : 0;
-    constexpr int on_whole_pair[] = {0x09, 0x19, 0x21, 0x22, 0x23, 0x29, 0x2A,
-                                     0x2B, 0x39, 0xE1, 0xE3, 0xE5, 0xE9, 0xF9};
-    if (opcode == 0xCB)
-        return 0;
-    if (std::ranges::count(on_whole_pair, opcode) > 0)
-        return base_cycles[opcode] + 4;
-    if ((target == in_memory) != (source == in_memory))
-        return opcode == 0x34 || opcode == 0x35 ? 23 : 19;
-    if (target / 2 == 2 || source / 2 == 2)
-        return 9;
-    return std::nullopt;
-}
-
 /// The prefix is dropped, and the opcode runs next as an instruction of its own.
 void z80_illegal_prefixed() {
-    charge(4);
     --cpu.pc;
     if (error_log)
         log_error("Z80#%d ill. opcode $%02x $%02x\n", cpu_active_index(), code_byte(cpu.pc - 1), code_byte(cpu.pc));
@@ -366,46 +263,39 @@ template <pair Index>
 struct main_opcodes {
     template <int Opcode>
     static void execute() {
-        constexpr int y = Opcode >> 3 & 7;
-        constexpr int z = Opcode & 7;
-        constexpr std::optional<int> cycles = Index == HL ? base_cycles[Opcode] : indexed_cycles(Opcode);
-        if constexpr (!cycles) {
+        constexpr fields op(Opcode);
+        charge((Index == HL ? z80_cycle_tables.base : z80_cycle_tables.indexed)[Opcode]);
+        if constexpr (Index != HL && index_use_of(Opcode) == index_use::none)
             z80_illegal_prefixed();
-        } else {
-            charge(*cycles);
-            if constexpr (Opcode < 0x40)
-                first_quarter<y, z, Index>();
-            else if constexpr (Opcode < 0x80)
-                load_register<y, z, Index>();
-            else if constexpr (Opcode < 0xC0)
-                accumulate<y>(operand<z, Index>().get());
-            else
-                last_quarter<y, z, Index>();
-        }
+        else if constexpr (op.x == 0)
+            first_quarter<op.y, op.z, Index>();
+        else if constexpr (op.x == 1)
+            load_register<op.y, op.z, Index>();
+        else if constexpr (op.x == 2)
+            accumulate<op.y>(operand<op.z, Index>().get());
+        else
+            last_quarter<op.y, op.z, Index>();
     }
 };
 
 // ---- CB: shifts, BIT, RES and SET ----
 
-constexpr bool is_bit_test(int opcode) {
-    return opcode >> 6 == 1;
-}
-
 template <int Opcode>
 uint8_t bit_operation(uint8_t value) {
-    constexpr int y = Opcode >> 3 & 7;
-    switch (Opcode >> 6) {
-        case 0: return shift<y>(value);
-        case 1: f() = (f() & CF) | HF | sign_zero(value & 1 << y); return value;
-        case 2: return value & ~(1 << y);
-        default: return value | 1 << y;
+    constexpr fields op(Opcode);
+    constexpr uint8_t bit = 1 << op.y;
+    switch (op.x) {
+        case 0: return shift<op.y>(value);
+        case 1: f() = (f() & CF) | HF | sign_zero(value & bit); return value;
+        case 2: return value & ~bit;
+        default: return value | bit;
     }
 }
 
 struct bit_opcodes {
     template <int Opcode>
     static void execute() {
-        charge(Opcode % 8 != in_memory ? 8 : is_bit_test(Opcode) ? 12 : 15);
+        charge(z80_cycle_tables.bit[Opcode]);
         const operand<Opcode % 8> target;
         const uint8_t result = bit_operation<Opcode>(target.get());
         if constexpr (!is_bit_test(Opcode))
@@ -420,7 +310,7 @@ uint16_t z80_ea = 0;
 struct indexed_bit_opcodes {
     template <int Opcode>
     static void execute() {
-        charge(is_bit_test(Opcode) ? 20 : 23);
+        charge(z80_cycle_tables.indexed_bit[Opcode]);
         const uint8_t result = bit_operation<Opcode>(memory_read8_bus16(z80_ea));
         if constexpr (Opcode % 8 != in_memory)
             operand<Opcode % 8>().set(result);
@@ -444,11 +334,12 @@ void rotate_digits(bool left) {
     f() = (f() & CF) | sign_zero_parity[a()];
 }
 
+/// LD I,A, LD R,A, LD A,I, LD A,R, RRD and RLD.
 template <int Y>
 void special_registers() {
     switch (Y) {
         case 0: cpu.i = a(); break;
-        case 1: cpu.r = cpu.r2 = a(); break;
+        case 1: cpu.write_r(a()); break;
         case 2: load_accumulator_with_iff2(cpu.i); break;
         case 3: load_accumulator_with_iff2(cpu.visible_r()); break;
         default: rotate_digits(Y == 5); break;
@@ -457,29 +348,27 @@ void special_registers() {
 
 template <int Y, int Z>
 void extended_operation() {
-    constexpr int cycles[] = {12, 12, 15, 20, 8, 14, 8, Y < 4 ? 9 : 18};
     constexpr uint8_t interrupt_modes[] = {0, 0, 1, 2};
     constexpr bool q = Y % 2;
     [[maybe_unused]] uint16_t& both = register_pair<Y / 2>();
-    charge(cycles[Z]);
-    if constexpr (Z == 0) {
+    if constexpr (Z == 0) {  // IN r,(C)
         const uint8_t value = port_read(cpu.bc);
         f() = (f() & CF) | sign_zero_parity[value];
         if constexpr (Y != in_memory)
             operand<Y>().set(value);
-    } else if constexpr (Z == 1) {
+    } else if constexpr (Z == 1) {  // OUT (C),r
         port_write(cpu.bc, Y == in_memory ? 0 : operand<Y>().get());
-    } else if constexpr (Z == 2) {
+    } else if constexpr (Z == 2) {  // SBC HL,rr, ADC HL,rr
         cpu.hl = add_with_flags<(q ? 1 : -1)>(cpu.hl, both, f() & CF);
-    } else if constexpr (Z == 3 && q) {
+    } else if constexpr (Z == 3 && q) {  // LD rr,(nn)
         both = read_word(fetch_word());
-    } else if constexpr (Z == 3) {
+    } else if constexpr (Z == 3) {  // LD (nn),rr
         write_word(fetch_word(), both);
-    } else if constexpr (Z == 4) {
+    } else if constexpr (Z == 4) {  // NEG
         a() = add_with_flags<-1, uint8_t>(0, a(), 0);
-    } else if constexpr (Z == 5) {
+    } else if constexpr (Z == 5) {  // RETN, RETI
         q ? return_from_interrupt() : return_from_nmi();
-    } else if constexpr (Z == 6) {
+    } else if constexpr (Z == 6) {  // IM
         cpu.im = interrupt_modes[Y % 4];
     } else {
         special_registers<Y>();
@@ -514,7 +403,8 @@ bool block_step() {
     }
 }
 
-/// Repeats for as long as the slice lasts, and otherwise leaves the PC on the instruction.
+/// Repeats for as long as the slice lasts, and otherwise leaves the PC on the instruction. Each pass is paid for
+/// beforehand as one that repeats, so the last gets the difference back.
 template <int Kind, int Step>
 void block_repeat() {
     charge(5);
@@ -530,27 +420,23 @@ void block_repeat() {
 }
 
 void z80_illegal_ed(int opcode) {
-    charge(8);
     log_error("Z80#%d ill. opcode $ed $%02x\n", cpu_active_index(), opcode);
 }
 
 struct extended_opcodes {
     template <int Opcode>
     static void execute() {
-        constexpr int y = Opcode >> 3 & 7;
-        constexpr int z = Opcode & 7;
-        if constexpr (Opcode >> 6 == 1 && !(z == 7 && y >= 6)) {
-            extended_operation<y, z>();
-        } else if constexpr (Opcode >> 6 == 2 && y >= 4 && z < 4) {
-            constexpr int direction = y % 2 == 0 ? 1 : -1;
-            charge(16);
-            if constexpr (y >= 6)
-                block_repeat<z, direction>();
-            else
-                block_step<z, direction>();
-        } else {
+        constexpr fields op(Opcode);
+        constexpr int direction = op.y % 2 == 0 ? 1 : -1;
+        charge(z80_cycle_tables.extended[Opcode]);
+        if constexpr (is_extended_operation(Opcode))
+            extended_operation<op.y, op.z>();
+        else if constexpr (!is_block_operation(Opcode))
             z80_illegal_ed(Opcode);
-        }
+        else if constexpr (op.y >= 6)
+            block_repeat<op.z, direction>();
+        else
+            block_step<op.z, direction>();
     }
 };
 

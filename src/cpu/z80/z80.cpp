@@ -29,10 +29,14 @@ void leave_program() {
         ++cpu.pc;
 }
 
-void call(uint16_t target, int cycles) {
-    push(cpu.pc);
+void jump(uint16_t target, int cycles) {
     cpu.pc = target;
     cpu.interrupt_cycles += cycles;
+}
+
+void call(uint16_t target, int cycles) {
+    push(cpu.pc);
+    jump(target, cycles);
 }
 
 int acknowledge(int line) {
@@ -52,10 +56,7 @@ void execute_vector(int vector) {
     constexpr int jump_opcode = 0xC3;
     switch (vector >> 16 & 0xFF) {
         case call_opcode: call(vector, 17); break;
-        case jump_opcode:
-            cpu.pc = vector;
-            cpu.interrupt_cycles += 12;
-            break;
+        case jump_opcode: jump(vector, 12); break;
         default: call(vector & 0x38, 13); break;
     }
 }
@@ -71,8 +72,8 @@ void z80_take_interrupt() {
 
     const int vector = chained ? vector_from_chain() : acknowledge(0);
     if (cpu.im == 2) {
-        call(0, 19);
-        cpu.pc = read_word(cpu.i << 8 | (vector & 0xFE));
+        push(cpu.pc);
+        jump(read_word(cpu.i << 8 | (vector & 0xFE)), 19);
     } else if (cpu.im == 1) {
         call(0x38, 13);
     } else {
@@ -118,6 +119,10 @@ void z80_set_nmi_line(int state) {
     call(0x66, 11);
 }
 
+void z80_set_irq_callback(irq_callback callback) {
+    cpu.acknowledge = callback;
+}
+
 void z80_reset(const void* daisy_list) {
     cpu.pc = cpu.i = cpu.r = cpu.r2 = cpu.im = cpu.iff1 = cpu.iff2 = cpu.halt = 0;
     cpu.irq_max = cpu.nmi_state = cpu.irq_state = 0;
@@ -130,6 +135,8 @@ void z80_reset(const void* daisy_list) {
             device->reset(device->param);
     }
 }
+
+void z80_exit() {}
 
 int z80_execute(int cycles) {
     z80_icount = cycles - std::exchange(cpu.interrupt_cycles, 0);
@@ -150,6 +157,23 @@ void z80_set_context(const void* buffer) {
 }
 
 // ---- Registers by number and by name ----
+
+uint32_t z80_get_pc() {
+    return cpu.pc;
+}
+
+/// The opcode window follows by itself, since every fetch checks it.
+void z80_set_pc(uint32_t value) {
+    cpu.pc = value;
+}
+
+uint32_t z80_get_sp() {
+    return cpu.sp;
+}
+
+void z80_set_sp(uint32_t value) {
+    cpu.sp = value;
+}
 
 template <typename T>
 struct named_field {
@@ -201,7 +225,7 @@ void z80_set_reg(int number, uint32_t value) {
     else if (number >= Z80_PC && number < Z80_R)
         cpu.*pairs[number - Z80_PC].field = value;
     else if (number == Z80_R)
-        cpu.r = cpu.r2 = value;
+        cpu.write_r(value);
     else if (number > Z80_R && number < Z80_NMI_STATE)
         cpu.*bytes[number - Z80_R].field = value;
     else if (number == Z80_NMI_STATE)
@@ -222,7 +246,7 @@ void for_each_saved(auto visit) {
         one(pairs[number - Z80_PC].key, cpu.*pairs[number - Z80_PC].field);
     const auto byte = [&](int number) { one(bytes[number - Z80_R].key, cpu.*bytes[number - Z80_R].field); };
     byte(Z80_R);
-    one("R2", cpu.r2 &= 0x80);
+    one("R2", cpu.r2);
     for (const int number : {Z80_IFF1, Z80_IFF2, Z80_HALT, Z80_IM, Z80_I})
         byte(number);
     one("irq_max", cpu.irq_max);
@@ -280,25 +304,23 @@ disassembly z80_dasm(uint32_t address) {
 }  // namespace
 }  // namespace z80
 
-using z80::cpu;
-
 // clang-format off
 constinit const cpu_interface z80_interface = {
     .type_id = CPU_Z80,
     .reset = z80::z80_reset,
-    .exit = [] {},
+    .exit = z80::z80_exit,
     .execute = z80::z80_execute,
     .get_context = z80::z80_get_context,
     .set_context = z80::z80_set_context,
-    .get_pc = [] { return uint32_t{cpu.pc}; },
-    .set_pc = [](uint32_t value) { cpu.pc = value; },
-    .get_sp = [] { return uint32_t{cpu.sp}; },
-    .set_sp = [](uint32_t value) { cpu.sp = value; },
+    .get_pc = z80::z80_get_pc,
+    .set_pc = z80::z80_set_pc,
+    .get_sp = z80::z80_get_sp,
+    .set_sp = z80::z80_set_sp,
     .get_reg = z80::z80_get_reg,
     .set_reg = z80::z80_set_reg,
     .set_nmi_line = z80::z80_set_nmi_line,
     .set_irq_line = z80::z80_set_irq_line,
-    .set_irq_callback = [](irq_callback callback) { cpu.acknowledge = callback; },
+    .set_irq_callback = z80::z80_set_irq_callback,
     .state_save = z80::z80_state_save,
     .state_load = z80::z80_state_load,
     .info = z80::z80_info,
