@@ -103,8 +103,10 @@ void return_from_nmi() {
 
 void return_from_interrupt() {
     cpu.pc = pop();
-    if (const unsigned device = cpu.service_irq; device < cpu.daisy.size() && cpu.daisy[device].return_from_interrupt)
-        cpu.daisy[device].return_from_interrupt(cpu.daisy[device].param);
+    if (cpu.service_irq < 0 || cpu.service_irq >= max_daisy_devices)
+        return;
+    if (const z80_daisy_entry& device = cpu.daisy[cpu.service_irq]; device.return_from_interrupt)
+        device.return_from_interrupt(device.param);
 }
 
 [[gnu::always_inline]] inline void jump_relative_if(bool taken) {
