@@ -2,35 +2,15 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <cmath>
-#include <ctime>
-
 #include "core/crc32.h"
 #include "core/inflate.h"
+#include "side_by_side.h"
 #include "support/rom_files.h"
 
 namespace {
 
 constexpr size_t data_size = 64 << 20;
 constexpr int rounds = 5;
-
-double cpu_time(auto work) {
-    const std::clock_t start = std::clock();
-    work();
-    return static_cast<double>(std::clock() - start);
-}
-
-/// The two take turns, and each is judged by its best round.
-double speed_ratio(benchmark::State& state, auto zlib, auto ours) {
-    double zlib_best = INFINITY;
-    double our_best = INFINITY;
-    while (state.KeepRunning()) {
-        zlib_best = std::min(zlib_best, cpu_time(zlib));
-        our_best = std::min(our_best, cpu_time(ours));
-    }
-    return zlib_best / our_best;
-}
 
 void inflate_rom_data(benchmark::State& state) {
     const byte_vector data = rom_like_bytes(data_size);

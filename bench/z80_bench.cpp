@@ -5,12 +5,11 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
-#include <ctime>
 
 #include "core/cpu.h"
 #include "core/memory.h"
 #include "cpu/z80/z80.h"
+#include "side_by_side.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -78,7 +77,6 @@ constexpr uint8_t program[] = {
 struct outcome {
     std::array<uint8_t, 0x10000> memory{};
     uint32_t output_hash = 0;
-    int64_t cycles = 0;
 
     outcome() {
         std::ranges::copy(program, memory.begin());
@@ -112,7 +110,7 @@ void run_ours() {
     const cpu_interface& core = cpu_row(0);
     core.reset(nullptr);
     while (!core.get_reg(Z80_HALT))
-        ours.cycles += core.execute(slice);
+        core.execute(slice);
     std::ranges::copy(region, ours.memory.begin());
 }
 
@@ -127,27 +125,12 @@ void run_theirs() {
         int used = 0;
         while (used < slice)
             used += z80ex_step(core);
-        theirs.cycles += used;
     }
     z80ex_destroy(core);
 }
 
-double seconds_of(void (*work)()) {
-    const std::clock_t start = std::clock();
-    work();
-    return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
-}
-
-/// The two take turns, and each is judged by its best round.
 void z80_mixed_program(benchmark::State& state) {
-    double our_best = INFINITY;
-    double their_best = INFINITY;
-    while (state.KeepRunning()) {
-        our_best = std::min(our_best, seconds_of(run_ours));
-        their_best = std::min(their_best, seconds_of(run_theirs));
-    }
-    state.counters["z80_mhz"] = static_cast<double>(theirs.cycles) / our_best / 1e6;
-    state.counters["z80_vs_z80ex"] = their_best / our_best;
+    state.counters["z80_vs_z80ex"] = speed_ratio(state, run_theirs, run_ours);
     if (ours.memory != theirs.memory || ours.output_hash != theirs.output_hash)
         state.SkipWithError("the two cores disagree");
 }
