@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -51,6 +53,25 @@ std::string_view take_word(std::string_view& rest) {
     return word;
 }
 
+std::string_view take_line(std::string_view& rest) {
+    std::string_view line = rest.substr(0, rest.find('\n'));
+    rest.remove_prefix(std::min(line.size() + 1, rest.size()));
+    if (line.ends_with('\r'))
+        line.remove_suffix(1);
+    return line;
+}
+
+std::optional<int> take_integer(std::string_view& rest, int base) {
+    std::string_view after = rest;
+    const std::string word(take_word(after));
+    char* end = nullptr;
+    const long value = std::strtol(word.c_str(), &end, base);
+    if (end == word.c_str())
+        return std::nullopt;
+    rest.remove_prefix(rest.size() - after.size() - word.size() + (end - word.c_str()));
+    return static_cast<int>(std::clamp<long>(value, INT_MIN, INT_MAX));
+}
+
 std::vector<std::string_view> split(std::string_view text, char separator) {
     std::vector<std::string_view> pieces;
     for (size_t end; (end = text.find(separator)) != std::string_view::npos; text.remove_prefix(end + 1))
@@ -60,13 +81,9 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
 }
 
 std::vector<std::string_view> split_lines(std::string_view text) {
-    std::vector<std::string_view> lines = split(text, '\n');
-    if (lines.back().empty())
-        lines.pop_back();
-    for (std::string_view& line : lines) {
-        if (line.ends_with('\r'))
-            line.remove_suffix(1);
-    }
+    std::vector<std::string_view> lines;
+    while (!text.empty())
+        lines.push_back(take_line(text));
     return lines;
 }
 

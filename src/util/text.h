@@ -33,6 +33,13 @@ std::string_view trim(std::string_view text);
 /// Takes the next run of characters up to white space off `rest`; empty when there is none.
 std::string_view take_word(std::string_view& rest);
 
+/// Takes the rest of the current line off `rest`, and answers it without its "\n" or "\r\n".
+std::string_view take_line(std::string_view& rest);
+
+/// Takes white space and a signed number off `rest`, or leaves it alone when no number follows. With base 0 the
+/// number tells its own base, as in C. One that is too large becomes the nearest int.
+std::optional<int> take_integer(std::string_view& rest, int base = 10);
+
 /// The pieces between the separators, empty ones included.
 std::vector<std::string_view> split(std::string_view text, char separator);
 
