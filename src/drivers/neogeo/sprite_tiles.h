@@ -20,6 +20,9 @@ inline bool neogeo_tile_bit16 = false;
 inline bool neogeo_tile_bit17 = false;
 inline bool neogeo_tile_bit18 = false;
 
+/// Set by the alternative loader for the next video start: every tile's bit planes already lie in its place.
+inline bool neogeo_tiles_gathered = false;
+
 /// The place of a tile that exists.
 inline uint8_t* neogeo_tile_data(uint32_t tile) {
     const size_t offset = tile * tile_bytes;

@@ -20,6 +20,11 @@ struct sprite_tile {
     uint16_t row_keep = keep_all;
 };
 
+/// Whether a tile or a character has only the transparent pen.
+constexpr bool is_blank(uint32_t pen_usage) {
+    return pen_usage <= 1;
+}
+
 /// Draws with the colours of the sprites' graphics set, in the machine's orientation; pen 0 is transparent.
 /// Only the clip's lines bind: the tile may spill over its sides, as far as the bitmap's margins.
 void neogeo_draw_sprite_tile8(osd_bitmap& bitmap, const sprite_tile& tile, const rectangle& clip);
