@@ -19,10 +19,13 @@ void display_close();
 /// Ends a frame: sound, picture, user interface, pacing. True when the user asks to quit.
 bool screen_update();
 
+/// The picture alone: lets the board draw into the screen bitmap.
+void screen_draw_game();
+
 /// Stored data is left alone while an input log is open and once a cheat has been used.
 bool game_hiscore_files_allowed();
 
-/// Requests to the next `screen_update` that draws.
+/// Requests to the next `screen_draw_game`.
 inline bool screen_full_refresh = false;
 inline bool screen_clear_request = false;
 
