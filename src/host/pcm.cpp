@@ -1,0 +1,116 @@
+// The sound output on ALSA, whose default device also reaches PulseAudio and PipeWire.
+
+#include "host/pcm.h"
+
+#include <alsa/asoundlib.h>
+
+#include <algorithm>
+
+#include "util/log.h"
+
+namespace {
+
+constexpr unsigned period_microseconds = 5'000;
+constexpr unsigned buffer_microseconds = 200'000;
+constexpr unsigned lead_milliseconds = 50;
+constexpr unsigned min_periods_of_lead = 3;
+
+struct pcm_device {
+    snd_pcm_t* handle = nullptr;
+    snd_pcm_uframes_t capacity = 0;
+    snd_pcm_uframes_t period = 0;
+    unsigned rate = 0;
+    int channels = 0;
+} pcm;
+
+/// The library would print these on the console.
+void log_alsa_error(const char* /*file*/, int /*line*/, const char* function, int /*error*/, const char* format, ...) {
+    if (!error_log)
+        return;
+    va_list arguments;
+    va_start(arguments, format);
+    std::fprintf(error_log, "ALSA: %s: ", function);
+    std::vfprintf(error_log, format, arguments);
+    std::fputc('\n', error_log);
+    va_end(arguments);
+}
+
+bool succeeds(long result) {
+    if (result < 0)
+        log_error("ALSA: %s\n", snd_strerror(static_cast<int>(result)));
+    return result >= 0;
+}
+
+bool set_format() {
+    snd_pcm_hw_params_t* params = nullptr;
+    snd_pcm_hw_params_alloca(&params);
+    unsigned period_time = period_microseconds;
+    unsigned buffer_time = buffer_microseconds;
+    return succeeds(snd_pcm_hw_params_any(pcm.handle, params)) &&
+           succeeds(snd_pcm_hw_params_set_access(pcm.handle, params, SND_PCM_ACCESS_RW_INTERLEAVED)) &&
+           succeeds(snd_pcm_hw_params_set_format(pcm.handle, params, SND_PCM_FORMAT_S16)) &&
+           succeeds(snd_pcm_hw_params_set_channels(pcm.handle, params, pcm.channels)) &&
+           succeeds(snd_pcm_hw_params_set_rate_near(pcm.handle, params, &pcm.rate, nullptr)) &&
+           succeeds(snd_pcm_hw_params_set_period_time_near(pcm.handle, params, &period_time, nullptr)) &&
+           succeeds(snd_pcm_hw_params_set_buffer_time_near(pcm.handle, params, &buffer_time, nullptr)) &&
+           succeeds(snd_pcm_hw_params(pcm.handle, params)) &&
+           succeeds(snd_pcm_get_params(pcm.handle, &pcm.capacity, &pcm.period));
+}
+
+bool set_start_threshold(snd_pcm_uframes_t frames) {
+    snd_pcm_sw_params_t* params = nullptr;
+    snd_pcm_sw_params_alloca(&params);
+    return succeeds(snd_pcm_sw_params_current(pcm.handle, params)) &&
+           succeeds(snd_pcm_sw_params_set_start_threshold(pcm.handle, params, frames)) &&
+           succeeds(snd_pcm_sw_params(pcm.handle, params)) && succeeds(snd_pcm_prepare(pcm.handle));
+}
+
+/// Empties the queue after an underrun or a suspend. A device that cannot go on is let go.
+void recover(long error) {
+    log_error("Sound output interrupted: %s\n", snd_strerror(static_cast<int>(error)));
+    if (!succeeds(snd_pcm_prepare(pcm.handle)))
+        pcm_close();
+}
+
+}  // namespace
+
+std::optional<pcm_grant> pcm_open(int rate, int channels) {
+    pcm_close();
+    pcm.rate = rate;
+    pcm.channels = channels;
+    snd_lib_error_set_handler(log_alsa_error);
+    if (succeeds(snd_pcm_open(&pcm.handle, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK)) && set_format()) {
+        const snd_pcm_uframes_t usual = pcm.rate * lead_milliseconds / 1000;
+        const snd_pcm_uframes_t lead =
+            std::min(std::max(usual, min_periods_of_lead * pcm.period), pcm.capacity * 2 / 3);
+        if (set_start_threshold(lead))
+            return pcm_grant{static_cast<int>(pcm.rate), static_cast<int>(lead)};
+    }
+    pcm_close();
+    return std::nullopt;
+}
+
+void pcm_close() {
+    if (pcm.handle)
+        snd_pcm_close(pcm.handle);
+    pcm = {};
+}
+
+int pcm_queued() {
+    if (!pcm.handle)
+        return 0;
+    const snd_pcm_sframes_t room = snd_pcm_avail(pcm.handle);
+    if (room < 0) {
+        recover(room);
+        return 0;
+    }
+    return std::max(static_cast<int>(pcm.capacity) - static_cast<int>(room), 0);
+}
+
+void pcm_write(std::span<const int16_t> samples) {
+    if (!pcm.handle)
+        return;
+    const snd_pcm_sframes_t result = snd_pcm_writei(pcm.handle, samples.data(), samples.size() / pcm.channels);
+    if (result < 0 && result != -EAGAIN)
+        recover(result);
+}
