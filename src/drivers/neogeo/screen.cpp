@@ -1,0 +1,111 @@
+#include "drivers/neogeo/screen.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <span>
+
+#include "core/drawing.h"
+#include "core/palette.h"
+#include "drivers/neogeo/board.h"
+#include "drivers/neogeo/sprite_tiles.h"
+#include "drivers/neogeo/sprite_walk.h"
+#include "drivers/neogeo/video_memory.h"
+#include "util/log.h"
+
+namespace {
+
+constexpr int character_size = 8;
+constexpr int fix_rows_above_screen = 2;
+
+struct fix_cell {
+    uint32_t character;
+    int palette;
+
+    explicit fix_cell(uint16_t word) : character(word & 0x0FFF), palette(word >> 12) {}
+};
+
+void mark_colours(std::span<const sprite_tile> tiles) {
+    std::array<uint32_t, palette_count> pens_in_use{};
+    const gfx_element& characters = *current_machine.gfx[neogeo_fix_set];
+    for (const uint16_t word : std::span(neogeo_vram).subspan(vram::fix_map, fix_columns * fix_rows)) {
+        const fix_cell cell(word);
+        pens_in_use[cell.palette] |= characters.pen_usage[cell.character];
+    }
+    const gfx_element& sprites = *current_machine.gfx[GFX_SPRITES];
+    for (const sprite_tile& tile : tiles)
+        pens_in_use[tile.palette] |= sprites.pen_usage[tile.number];
+
+    for (int palette = 0; palette < palette_count; ++palette) {
+        for (uint32_t pens = pens_in_use[palette]; pens != 0; pens &= pens - 1) {
+            const int pen = std::countr_zero(pens);
+            palette_colour_state[palette * pens_per_palette + pen] =
+                pen == 0 ? colour_state::transparent : colour_state::used;
+        }
+    }
+}
+
+/// Tells the core which colours are on the screen, so that it can fit them into the pens of an 8-bit display.
+void neogeo_mark_used_colors(std::span<const sprite_tile> tiles) {
+    if (current_machine.screen_bitmap->depth != 16) {
+        palette_mark_used_from_counts();
+        mark_colours(tiles);
+    }
+    palette_recalc_pens();
+}
+
+void draw_fix_layer(osd_bitmap& bitmap, const rectangle& clip) {
+    const gfx_element& characters = *current_machine.gfx[neogeo_fix_set];
+    for (int row = clip.min_y / character_size; row <= clip.max_y / character_size; ++row) {
+        for (int column = clip.min_x / character_size; column <= clip.max_x / character_size; ++column) {
+            const fix_cell cell(neogeo_vram[vram::fix_map + column * fix_rows + fix_rows_above_screen + row]);
+            if (is_blank(characters.pen_usage[cell.character]))
+                continue;
+            gfx_draw(bitmap, characters, cell.character, cell.palette, false, false, column * character_size,
+                     row * character_size, &clip, transparency::pixel, 0);
+        }
+    }
+}
+
+/// The visible lines that the raster machine has yet to draw, down to `line`.
+rectangle band_down_to(int line) {
+    rectangle band = neogeo_visible_area;
+    band.min_y = std::max(band.min_y, neogeo_raster_last_line);
+    band.max_y = std::min(band.max_y, line);
+    return band;
+}
+
+}  // namespace
+
+void neogeo_draw_screen(osd_bitmap& bitmap, const rectangle& clip) {
+    const std::span<const sprite_tile> tiles = neogeo_place_sprite_tiles();
+    neogeo_palette_apply_switch();
+    neogeo_mark_used_colors(tiles);
+
+    bitmap_fill(bitmap, palette_transparent_pen, &clip);
+    for (const sprite_tile& tile : tiles) {
+        if (tile.y + tile_size > clip.min_y && tile.y <= clip.max_y)
+            neogeo_draw_sprite_tile(bitmap, tile, clip);
+    }
+    draw_fix_layer(bitmap, clip);
+}
+
+void neogeo_vh_update(osd_bitmap& bitmap, bool /*full_refresh*/) {
+    neogeo_draw_screen(bitmap, neogeo_visible_area);
+}
+
+void neogeo_raster_partial_refresh(osd_bitmap& bitmap, int line) {
+    if (const rectangle band = band_down_to(line); band.height() > 0) {
+        log_error("refresh %d-%d\n", band.min_y, band.max_y);
+        neogeo_draw_screen(bitmap, band);
+    }
+    neogeo_raster_last_line = line + 1;
+}
+
+void neogeo_raster_vh_update(osd_bitmap& bitmap, bool /*full_refresh*/) {
+    if (const rectangle band = band_down_to(neogeo_visible_area.max_y); band.height() > 0) {
+        log_error("REFRESH %d-%d\n", band.min_y, band.max_y);
+        neogeo_draw_screen(bitmap, band);
+    }
+    neogeo_raster_last_line = 0;
+}
