@@ -55,7 +55,7 @@ struct opcode_window {
     const uint8_t* opcodes = nullptr;    ///< the byte at address `start`
     const uint8_t* arguments = nullptr;  ///< the same, unless opcodes are decoded apart from operands
     uint32_t start = 0;
-    uint32_t size = 0;
+    size_t size = 0;
 
     bool contains(uint32_t address, uint32_t bytes = 1) const { return uint64_t{address - start} + bytes <= size; }
 };
@@ -83,7 +83,7 @@ namespace bus {
 struct window {
     uint8_t* bytes = nullptr;
     uint32_t start = 0;  ///< the CPU address of `bytes[0]`
-    uint32_t size = 0;
+    size_t size = 0;
 
     bool contains(uint32_t offset, uint32_t count) const { return uint64_t{offset} + count <= size; }
 };

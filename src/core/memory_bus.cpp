@@ -68,7 +68,7 @@ void open_window(const code_range& range) {
         return;
 
     const uint8_t* arguments = memory.bytes + (start - memory.start);
-    opcode_base = {decoded ? &space.opcodes[start] : arguments, arguments, start, static_cast<uint32_t>(limit - start)};
+    opcode_base = {decoded ? &space.opcodes[start] : arguments, arguments, start, limit - start};
 }
 
 void set_opbase(uint32_t pc) {
