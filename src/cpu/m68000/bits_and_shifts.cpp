@@ -1,3 +1,5 @@
+// The instructions on single bits, and the shifts and rotates.
+
 #include <bit>
 
 #include "cpu/m68000/encodings.h"
@@ -13,12 +15,12 @@ enum class bit_action { test, change, clear, set };
 template <bit_action Action, bool NumberFollows>
 struct bit_operation {
     template <typename, mode M>
-    static void execute(unsigned opcode) {
+    static int execute(unsigned opcode) {
         using T = std::conditional_t<is_register(M), longword, byte>;
         const T mask = T{1} << (NumberFollows ? fetch() : d(upper_field(opcode))) % bits_in<T>;
         const operand<T, M> target(lower_field(opcode));
         const T value = target.get();
-        cpu.z = !(value & mask);
+        cpu.set_nz(cpu.n(), !(value & mask));
         switch (Action) {
             case bit_action::test: break;
             case bit_action::change: target.set(value ^ mask); break;
@@ -28,12 +30,13 @@ struct bit_operation {
 
         constexpr int register_cycles[] = {6, 8, 10, 8};
         constexpr int memory_cycles = (Action == bit_action::test ? 4 : 8) + operand_cycles<byte, M>;
-        charge((is_register(M) ? register_cycles[static_cast<int>(Action)] : memory_cycles) + (NumberFollows ? 4 : 0));
+        return (is_register(M) ? register_cycles[static_cast<int>(Action)] : memory_cycles) + (NumberFollows ? 4 : 0);
     }
 };
 
-// ---- Shifts and rotates, by 1 to 63 places. Each sets C; the shifts work in 64 bits, where no count is too large.
-// ----
+// ---- Shifts and rotates ----
+//
+// Each takes a count from 1 to 63 and sets C. The shifts work in 64 bits, where no such count is too large.
 
 constexpr auto op_lsl = []<typename T>(T value, unsigned count) {
     const uint64_t wide = uint64_t{value} << count;
@@ -47,7 +50,7 @@ constexpr auto op_lsr = []<typename T>(T value, unsigned count) {
 };
 
 constexpr auto op_asr = []<typename T>(T value, unsigned count) {
-    const int64_t wide = static_cast<std::make_signed_t<T>>(value);
+    const int64_t wide = as_signed(value);
     cpu.x = cpu.c = wide >> (count - 1) & 1;
     return static_cast<T>(wide >> count);
 };
@@ -55,7 +58,7 @@ constexpr auto op_asr = []<typename T>(T value, unsigned count) {
 /// V tells that the sign changed on the way, which is when shifting back does not give the operand again.
 constexpr auto op_asl = []<typename T>(T value, unsigned count) {
     const T result = op_lsl(value, count);
-    cpu.v = static_cast<T>(int64_t{static_cast<std::make_signed_t<T>>(result)} >> count) != value;
+    cpu.v = static_cast<T>(as_signed(result) >> count) != value;
     return result;
 };
 
@@ -89,34 +92,32 @@ template <auto Op, auto Other>
 constexpr bool same_operation = std::is_same_v<decltype(Op), decltype(Other)>;
 
 template <auto Op, typename T, mode M>
-[[gnu::always_inline]] inline void shift(const operand<T, M>& target, unsigned count) {
+void shift(const operand<T, M>& target, unsigned count) {
     constexpr bool through_x = same_operation<Op, op_roxl> || same_operation<Op, op_roxr>;
     T value = target.get();
     cpu.v = cpu.c = false;
     if (count != 0 || through_x)
         value = Op(value, count);
-    cpu.n = is_negative(value);
-    cpu.z = value == 0;
-    target.set(value);
+    target.set(with_nz(value));
 }
 
 template <auto Op, bool CountInRegister>
 struct shift_register {
     template <typename T, mode M>
-    static void execute(unsigned opcode) {
+    static int execute(unsigned opcode) {
         const unsigned count = CountInRegister ? d(upper_field(opcode)) % 64 : quick_field(opcode);
         shift<Op>(operand<T, M>(lower_field(opcode)), count);
         const bool is_doubling = same_operation<Op, op_asl> && !CountInRegister && count == 1;
-        charge(is_doubling ? 8 : by_size<T>(6, 8) + 2 * static_cast<int>(count));
+        return is_doubling ? 8 : by_size<T>(6, 8) + 2 * static_cast<int>(count);
     }
 };
 
 template <auto Op>
 struct shift_memory {
     template <typename T, mode M>
-    static void execute(unsigned opcode) {
+    static int execute(unsigned opcode) {
         shift<Op>(operand<T, M>(lower_field(opcode)), 1);
-        charge(8 + operand_cycles<T, M>);
+        return 8 + operand_cycles<T, M>;
     }
 };
 
@@ -140,14 +141,14 @@ void add_bits_and_shifts() {
     constexpr unsigned not_immediate = data & ~only(mode::immediate);
 
     // clang-format off
-    add<bit_operation<bit_action::test,   false>, data>          ("0000 ddd 100 eeeeee");
-    add<bit_operation<bit_action::change, false>, data_alterable>("0000 ddd 101 eeeeee");
-    add<bit_operation<bit_action::clear,  false>, data_alterable>("0000 ddd 110 eeeeee");
-    add<bit_operation<bit_action::set,    false>, data_alterable>("0000 ddd 111 eeeeee");
-    add<bit_operation<bit_action::test,   true>,  not_immediate> ("0000 100 000 eeeeee");
-    add<bit_operation<bit_action::change, true>,  data_alterable>("0000 100 001 eeeeee");
-    add<bit_operation<bit_action::clear,  true>,  data_alterable>("0000 100 010 eeeeee");
-    add<bit_operation<bit_action::set,    true>,  data_alterable>("0000 100 011 eeeeee");
+    add<bit_operation<bit_action::test,   false>, data>          ("0000 ddd 100 eeeeee");  // BTST Dn
+    add<bit_operation<bit_action::change, false>, data_alterable>("0000 ddd 101 eeeeee");  // BCHG Dn
+    add<bit_operation<bit_action::clear,  false>, data_alterable>("0000 ddd 110 eeeeee");  // BCLR Dn
+    add<bit_operation<bit_action::set,    false>, data_alterable>("0000 ddd 111 eeeeee");  // BSET Dn
+    add<bit_operation<bit_action::test,   true>,  not_immediate> ("0000 100 000 eeeeee");  // BTST #n
+    add<bit_operation<bit_action::change, true>,  data_alterable>("0000 100 001 eeeeee");  // BCHG #n
+    add<bit_operation<bit_action::clear,  true>,  data_alterable>("0000 100 010 eeeeee");  // BCLR #n
+    add<bit_operation<bit_action::set,    true>,  data_alterable>("0000 100 011 eeeeee");  // BSET #n
 
     add_shift<op_asr> (0b00, 0);
     add_shift<op_asl> (0b00, 1);

@@ -2,7 +2,7 @@
 
 namespace m68000 {
 
-void add(std::string_view pattern, m68000_opcode_handler handler) {
+void assign(std::string_view pattern, m68000_opcode_handler target) {
     unsigned fixed_ones = 0;
     unsigned free_bits = 0;
     for (const char bit : pattern) {
@@ -13,7 +13,7 @@ void add(std::string_view pattern, m68000_opcode_handler handler) {
     }
     unsigned fields = 0;
     do {
-        m68000_jump_table[fixed_ones | fields] = handler;
+        m68000_jump_table[fixed_ones | fields] = target;
         fields = (fields - free_bits) & free_bits;  // counts through the free bits alone
     } while (fields != 0);
 }
@@ -27,33 +27,35 @@ std::string with_field(std::string_view pattern, std::string_view field, unsigne
     return filled;
 }
 
-void add_modes(std::string_view pattern, const std::array<m68000_opcode_handler, mode_count>& handlers) {
+void assign_modes(std::string_view pattern, const mode_handlers& handlers) {
     // The first seven modes name a register; the others share mode 7 and use the register field to differ.
     constexpr unsigned with_register = 7;
     for (unsigned m = 0; m < mode_count; ++m) {
         if (!handlers[m])
             continue;
-        add(m < with_register ? with_field(pattern, "eee", m) : with_field(pattern, "eeeeee", 070 + m - with_register),
-            handlers[m]);
+        if (m < with_register)
+            assign(with_field(pattern, "eee", m), handlers[m]);
+        else
+            assign(with_field(pattern, "eeeeee", 0b111'000 + m - with_register), handlers[m]);
     }
 }
 
-void execute_illegal(unsigned /*opcode*/) {
-    refuse_instruction(illegal_instruction);
+namespace {
+
+template <exception_vector Vector>
+int refuse(unsigned /*opcode*/) {
+    refuse_instruction(Vector);
+    return 0;
 }
 
-void execute_line_a(unsigned /*opcode*/) {
-    refuse_instruction(line_a);
-}
-
-void execute_line_f(unsigned /*opcode*/) {
-    refuse_instruction(line_f);
-}
+}  // namespace
 
 void m68000_build_jump_table() {
-    m68000_jump_table.fill(execute_illegal);
-    add("1010 xxxx xxxx xxxx", execute_line_a);
-    add("1111 xxxx xxxx xxxx", execute_line_f);
+    // clang-format off
+    add<refuse<illegal_instruction>>("xxxx xxxx xxxx xxxx");
+    add<refuse<line_a>>             ("1010 xxxx xxxx xxxx");
+    add<refuse<line_f>>             ("1111 xxxx xxxx xxxx");
+    // clang-format on
     add_data_movement();
     add_arithmetic_and_logic();
     add_bits_and_shifts();

@@ -3,7 +3,8 @@
 // A pattern is an opcode word as the manual prints it. 0 and 1 must match; "eeeeee" is an effective address; "ss"
 // is the usual size field and "zz" that of MOVE; any other letter is a field that the handler decodes.
 //
-// An operation is a type with `template <typename Size, mode> static void execute(unsigned opcode)`.
+// An instruction is a function that takes its opcode word and answers its cycles. An operation is a family of them:
+// a type with `template <typename Size, mode> static int execute(unsigned opcode)`.
 #pragma once
 
 #include <array>
@@ -15,16 +16,28 @@
 
 namespace m68000 {
 
-using m68000_opcode_handler = void (*)(unsigned opcode);
+using instruction = int (*)(unsigned opcode);
+
+struct outcome {
+    uint64_t pc;  ///< this wide so that each member comes back in a host register of its own
+    int cycles;
+};
+
+/// An instruction as the jump table holds it: one routine, with its addressing, flags and bus accesses folded in.
+/// The PC goes in and out by value, so that the next fetch need not wait for a store.
+template <instruction Execute>
+[[gnu::flatten]] outcome handler(unsigned opcode, uint32_t pc) {
+    cpu.pc = pc;
+    const int cycles = Execute(opcode);
+    return {cpu.pc, cycles};
+}
+
+using m68000_opcode_handler = outcome (*)(unsigned opcode, uint32_t pc);
 
 inline std::array<m68000_opcode_handler, 0x10000> m68000_jump_table;
 
-/// Fills the table. Words that no family claims get the three handlers below.
+/// Fills the table from the four lists below. A word that none of them claims is refused.
 void m68000_build_jump_table();
-
-void execute_illegal(unsigned opcode);
-void execute_line_a(unsigned opcode);
-void execute_line_f(unsigned opcode);
 
 void add_data_movement();
 void add_arithmetic_and_logic();
@@ -46,32 +59,42 @@ inline constexpr unsigned control =
 }  // namespace modes
 
 /// Gives every word that matches to one handler.
-void add(std::string_view pattern, m68000_opcode_handler handler);
+void assign(std::string_view pattern, m68000_opcode_handler target);
 
 /// Writes `value` into a field of a pattern.
 std::string with_field(std::string_view pattern, std::string_view field, unsigned value);
 
+using mode_handlers = std::array<m68000_opcode_handler, mode_count>;
+
 /// Gives each addressing mode to its handler, where that is not null.
-void add_modes(std::string_view pattern, const std::array<m68000_opcode_handler, mode_count>& handlers);
+void assign_modes(std::string_view pattern, const mode_handlers& handlers);
 
 template <typename Operation, unsigned Modes, typename T, mode M>
 constexpr m68000_opcode_handler handler_if_allowed() {
     if constexpr ((Modes & modes::only(M)) != 0)
-        return Operation::template execute<T, M>;
+        return handler<Operation::template execute<T, M>>;
     else
         return nullptr;
 }
 
-/// An operation of one size in a class of modes.
-template <typename Operation, unsigned Modes, typename T = word>
-void add(std::string_view pattern) {
-    [pattern]<size_t... M>(std::index_sequence<M...>) {
-        add_modes(pattern, {handler_if_allowed<Operation, Modes, T, static_cast<mode>(M)>()...});
-    }
-    (std::make_index_sequence<mode_count>());
+template <typename Operation, unsigned Modes, typename T, size_t... M>
+constexpr mode_handlers handlers_by_mode(std::index_sequence<M...> /*all_modes*/) {
+    return {handler_if_allowed<Operation, Modes, T, static_cast<mode>(M)>()...};
 }
 
-/// An operation in all three sizes. Without "eeeeee" in the pattern, `Modes` is the one mode that it implies.
+/// An instruction without an effective address.
+template <instruction Execute>
+void add(std::string_view pattern) {
+    assign(pattern, handler<Execute>);
+}
+
+/// An operation of one size in a class of modes. Without "eeeeee" in the pattern, that is the one mode it implies.
+template <typename Operation, unsigned Modes, typename T = word>
+void add(std::string_view pattern) {
+    assign_modes(pattern, handlers_by_mode<Operation, Modes, T>(std::make_index_sequence<mode_count>()));
+}
+
+/// The same in all three sizes.
 template <typename Operation, unsigned Modes, unsigned ByteModes = Modes>
 void add_sized(std::string_view pattern) {
     const auto sized = [pattern](unsigned usual, unsigned of_move) {

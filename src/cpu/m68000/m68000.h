@@ -2,9 +2,10 @@
 //
 // It is an interpreter with one handler for each operation, size and addressing mode. Where it knowingly departs
 // from the chip:
-//  - An instruction's cycles are fixed by its class and never depend on its operands; some differ from the manual.
+//  - Some cycle counts differ from the manual's: an immediate operand is free, and multiplication, division and the
+//    bit instructions take the same time for every value.
 //  - There are no bus errors, address errors or traces, and every interrupt takes its autovector.
-//  - A few undefined opcode words execute; encodings.h and the tables that use it show which.
+//  - A few undefined opcode words execute; each list of encodings says which.
 #pragma once
 
 #include <cstdint>

@@ -64,7 +64,12 @@ inline constexpr int address_cycles = [] {
     return cycles[static_cast<int>(M)];
 }();
 
-[[gnu::always_inline]] inline uint32_t index_from(uint32_t base) {
+inline uint32_t displaced(const uint32_t& base) {
+    const word extension = fetch();
+    return base + sign_extend(extension);
+}
+
+inline uint32_t indexed(const uint32_t& base) {
     constexpr word long_index = 0x0800;
     const word extension = fetch();
     const uint32_t index = cpu.r[extension >> 12];
@@ -73,19 +78,19 @@ inline constexpr int address_cycles = [] {
 
 /// Takes the mode's extension words and steps its register. A byte keeps the stack pointer even.
 template <typename T, mode M>
-[[gnu::always_inline]] inline uint32_t effective_address(unsigned number) {
+uint32_t effective_address(unsigned number) {
     [[maybe_unused]] const uint32_t step = sizeof(T) == 1 && number == 7 ? 2 : sizeof(T);
     [[maybe_unused]] const uint32_t extension_address = cpu.pc;
     switch (M) {
         case mode::indirect: return a(number);
         case mode::postincrement: return (a(number) += step) - step;
         case mode::predecrement: return a(number) -= step;
-        case mode::displacement: return a(number) + sign_extend(fetch());
-        case mode::indexed: return index_from(a(number));
+        case mode::displacement: return displaced(a(number));
+        case mode::indexed: return indexed(a(number));
         case mode::absolute_word: return sign_extend(fetch());
         case mode::absolute_long: return fetch<longword>();
-        case mode::pc_displacement: return extension_address + sign_extend(fetch());
-        case mode::pc_indexed: return index_from(extension_address);
+        case mode::pc_displacement: return displaced(extension_address);
+        case mode::pc_indexed: return indexed(extension_address);
         default: return 0;
     }
 }
@@ -94,7 +99,7 @@ template <typename T, mode M>
 template <typename T, mode M>
 class operand {
 public:
-    [[gnu::always_inline]] explicit operand(unsigned number) {
+    explicit operand(unsigned number) {
         if constexpr (is_register(M))
             place = M == mode::address_register ? 8 + number : number;
         else if constexpr (M == mode::immediate)
@@ -103,7 +108,7 @@ public:
             place = effective_address<T, M>(number);
     }
 
-    [[gnu::always_inline]] T get() const {
+    T get() const {
         if constexpr (is_register(M))
             return cpu.r[place];
         else if constexpr (M == mode::immediate)
@@ -112,11 +117,10 @@ public:
             return read<T>(place);
     }
 
-    /// A byte or a word leaves the rest of a register alone.
-    [[gnu::always_inline]] void set(T value) const {
-        constexpr uint32_t size_mask = static_cast<T>(-1);
+    /// A byte or a word leaves the rest of a register alone; the host keeps the low part first.
+    void set(T value) const {
         if constexpr (is_register(M))
-            cpu.r[place] = (cpu.r[place] & ~size_mask) | value;
+            std::memcpy(&cpu.r[place], &value, sizeof value);
         else if constexpr (M != mode::immediate)
             write<T>(place, value);
     }
@@ -130,7 +134,7 @@ using data_register = operand<T, mode::data_register>;
 
 /// The value of the operand in the opcode's effective-address field.
 template <typename T, mode M>
-[[gnu::always_inline]] inline T source(unsigned opcode) {
+T source(unsigned opcode) {
     return operand<T, M>(lower_field(opcode)).get();
 }
 
