@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <optional>
+
 #include "core/cpu.h"
 #include "cpu/m68000/m68000.h"
 #include "cpu/vectors/vectors.h"
@@ -5,24 +8,38 @@
 
 namespace {
 
-enum column { d0 = 0, a0 = 8, usp = 15, ssp, sr, pc, column_count };
+/// The data and address registers come first.
+enum column { usp = 15, ssp, sr, pc, column_count };
 enum status_bits : uint32_t { carry = 1, overflow = 2, zero = 4, negative = 8, extend = 0x10, supervisor = 0x2000 };
 
-uint32_t read_word(uint32_t address) {
-    return byte_at(case_memory, address) << 8 | byte_at(case_memory, address + 1);
+/// The whole address space. Code and operands are read straight from it, as a game's are; writes go through a
+/// handler, so that a stray one shows.
+std::span<uint8_t> plain_memory;
+
+void write_byte(uint32_t address, uint8_t value) {
+    plain_memory[(address & 0xFFFFFF) ^ 1] = case_memory[address] = value;
 }
 
 void write_word(uint32_t address, uint32_t data) {
     if (!(data & 0xFF000000))
-        case_memory[address] = data >> 8;
+        write_byte(address, data >> 8);
     if (!(data & 0x00FF0000))
-        case_memory[address + 1] = data;
+        write_byte(address + 1, data);
+}
+
+void load_memory(const memory_list& memory) {
+    for (const auto& [address, value] : case_memory)
+        write_byte(address, 0);
+    case_memory.clear();
+    for (const auto& [address, value] : memory)
+        write_byte(address, value);
 }
 
 void start_machine() {
-    static constexpr memory_read_entry reads[] = {{0, 0xFFFFFF, read_word}};
+    static constexpr memory_read_entry reads[] = {{0, 0xFFFFFF, map_code::ram}};
     static constexpr memory_write_entry writes[] = {{0, 0xFFFFFF, write_word}};
     static test_machine machine;
+    plain_memory = machine.add_region(0x1000000);
     machine.board.cpu[0] = {.cpu_type = CPU_M68000, .clock = 1, .read_map = reads, .write_map = writes};
     machine.start();
 }
@@ -30,7 +47,7 @@ void start_machine() {
 machine_state run(const vector_case& test) {
     const cpu_interface& core = cpu_row(0);
     const std::vector<uint32_t>& before = test.before.registers;
-    case_memory = test.before.memory;
+    load_memory(test.before.memory);
     core.reset(nullptr);
     for (int i = 0; i < usp; ++i)
         core.set_reg(M68000_D0 + i, before[i]);
@@ -62,25 +79,29 @@ bool is_decimal(const vector_case& test) {
     return opcode_is<0xF1F0, 0xC100, 0x8100>(test) || opcode_is<0xFFC0, 0x4800>(test);
 }
 
-/// The bytes that a decimal instruction reads: its registers, or what the case lists apart from the code.
-std::vector<uint8_t> decimal_operands(const vector_case& test) {
-    const unsigned word = opcode(test);
-    const bool is_nbcd = word >> 12 == 4;
-    if (is_nbcd ? (word & 0x38) == 0 : (word & 8) == 0)
-        return {uint8_t(test.before.registers[word & 7]), uint8_t(is_nbcd ? 0 : test.before.registers[word >> 9 & 7])};
-    std::vector<uint8_t> operands;
-    for (const auto& [address, value] : test.before.memory) {
-        if (address - test.before.registers[pc] >= 12)
-            operands.push_back(value);
-    }
-    return operands;
+/// The data register that a decimal instruction writes; nothing when it works in memory.
+std::optional<unsigned> decimal_register(const vector_case& test) {
+    if (opcode_is<0xFFF8, 0x4800>(test))
+        return opcode(test) & 7;
+    if (opcode_is<0xF1F8, 0xC100, 0x8100>(test))
+        return opcode(test) >> 9 & 7;
+    return std::nullopt;
 }
 
+/// In memory the operands are what the case lists apart from the code, and any byte of the code that changes.
 bool has_digit_above_9(const vector_case& test) {
-    bool found = false;
-    for (const uint8_t value : is_decimal(test) ? decimal_operands(test) : std::vector<uint8_t>())
-        found |= value % 16 > 9 || value / 16 > 9;
-    return found;
+    constexpr uint32_t longest_code = 10;  // with the two words that the chip has fetched ahead
+    const auto above_9 = [](uint8_t value) { return value % 16 > 9 || value / 16 > 9; };
+    if (!is_decimal(test))
+        return false;
+    if (const auto number = decimal_register(test))
+        return above_9(test.before.registers[*number]) || above_9(test.before.registers[opcode(test) & 7]);
+
+    return std::ranges::any_of(test.before.memory, [&](const auto& listed) {
+        const auto [address, value] = listed;
+        const bool changes = test.after.memory.contains(address) && test.after.memory.at(address) != value;
+        return above_9(value) && (changes || address - test.before.registers[pc] >= longest_code);
+    });
 }
 
 template <column Column, uint32_t Bits>
@@ -92,8 +113,11 @@ void ignore_bits(const vector_case& /*test*/, machine_state& expected, machine_s
 /// The addresses are still compared.
 void ignore_decimal_result(const vector_case& test, machine_state& expected, machine_state& found) {
     ignore_bits<sr, extend | zero | carry>(test, expected, found);
-    for (int i = d0; i < a0; ++i)
-        found.registers[i] = (found.registers[i] & ~0xFFU) | (expected.registers[i] & 0xFF);
+    if (const auto number = decimal_register(test)) {
+        expected.registers[*number] &= ~0xFFU;
+        found.registers[*number] &= ~0xFFU;
+        return;
+    }
     for (const auto& [address, value] : test.before.memory)
         found.memory[address] = expected.memory[address];
 }
