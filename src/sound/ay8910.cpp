@@ -33,7 +33,7 @@ struct divider {
     int period = 0;
     int count = 0;  // time left to the next edge
 
-    void set_period(int new_period) { count = std::max(count + new_period - std::exchange(period, new_period), 1); }
+    void set_period(int new_period) { count = std::max(count - std::exchange(period, new_period) + new_period, 1); }
 
     /// Puts the next edge beyond a stretch in which nobody listens.
     void postpone(int time) {

@@ -14,9 +14,6 @@
 
 namespace {
 
-/// Clocks for one FM sample, and for one count of timer A.
-constexpr int prescaler = 144;
-
 /// Of the mode register; each bit is timer A's, and the next higher timer B's.
 enum timer_control : uint8_t { timer_runs = 0x01, timer_sets_flag = 0x04, timer_flag_reset = 0x10 };
 enum timer_number { timer_a, timer_b };
@@ -24,6 +21,8 @@ enum timer_number { timer_a, timer_b };
 struct ym2610_chip {
     ym2610_config config;
     int clock = 0;
+    int freqbase = 0;
+    double timer_base = 0;  // seconds for one count of timer A
     bool six_channels = false;
     int stream = 0;
 
@@ -39,6 +38,15 @@ struct ym2610_chip {
 };
 
 std::vector<ym2610_chip> chips;
+
+/// The dividers of the clock: for one FM sample, for one count of timer A, and for two cycles of the SSG's clock.
+void opn_set_prescaler(int number, int fm, int timer, int ssg) {
+    ym2610_chip& chip = chips[number];
+    const int rate = current_machine.sample_rate;
+    chip.freqbase = rate == 0 ? 0 : static_cast<int>(4096.0 * chip.clock / rate / fm);
+    chip.timer_base = rate == 0 ? 0 : static_cast<double>(timer) / chip.clock;
+    ay8910_set_clock(number, chip.clock / (ssg / 2));
+}
 
 /// A burst of register writes costs one render.
 void ym2610_update_request(const ym2610_chip& chip) {
@@ -58,9 +66,8 @@ void ym2610_timer_callback(int param);
 void start_timer(int number, int timer) {
     ym2610_chip& chip = chips[number];
     const int counts = timer == timer_a ? 1024 - chip.timer_a_value : 16 * (256 - chip.timer_b_value);
-    if (current_machine.sample_rate != 0)
-        chip.timers[timer] =
-            timer_start_oneshot(counts * (1.0 * prescaler / chip.clock), 2 * number + timer, ym2610_timer_callback);
+    if (chip.timer_base > 0)
+        chip.timers[timer] = timer_start_oneshot(counts * chip.timer_base, 2 * number + timer, ym2610_timer_callback);
 }
 
 void ym2610_timer_over(int number, int timer) {
@@ -174,7 +181,7 @@ bool create_stream(int number) {
 }
 
 bool ym2610_init(const ym2610_interface& interface, bool six_channels) {
-    if (interface.num < 0 || interface.num > max_ym2610_chips)
+    if (!chips.empty() || interface.num < 0 || interface.num > max_ym2610_chips)
         return false;
     ay8910_interface ssg = {.num = interface.num, .clock = interface.clock};
     for (int number = 0; number < interface.num; ++number)
@@ -190,8 +197,10 @@ bool ym2610_init(const ym2610_interface& interface, bool six_channels) {
         chip.six_channels = six_channels;
         if (six_channels)
             chip.config.irq_handler = nullptr;
-        if (!create_stream(number))
+        if (!create_stream(number)) {
+            chips.clear();
             return false;
+        }
         ym2610_reset_chip(number);
     }
     return true;
@@ -223,15 +232,12 @@ void ym2610_stop() {
 
 void ym2610_reset_chip(int chip) {
     ym2610_chip& target = chips[chip];
-    const int rate = current_machine.sample_rate;
-    const int freqbase = rate == 0 ? 0 : static_cast<int>(4096.0 * target.clock / rate / prescaler);
-
-    ay8910_set_clock(chip, target.clock / 4);
+    opn_set_prescaler(chip, 144, 144, 8);
     ay8910_reset(chip);
     write_timer_control(chip, timer_flag_reset << timer_a | timer_flag_reset << timer_b);
     target.timer_a_value = target.timer_b_value = 0;
-    target.fm.fm_reset_channels(chip, freqbase);
-    target.adpcm.reset(freqbase, region_from(target.config.adpcm_a_region, 0),
+    target.fm.fm_reset_channels(chip, target.freqbase);
+    target.adpcm.reset(target.freqbase, region_from(target.config.adpcm_a_region, 0),
                        region_from(target.config.adpcm_b_region, 0));
 }
 
