@@ -17,9 +17,9 @@
 namespace {
 
 constexpr int ring_parts = 3;
-constexpr int64_t poll_interval = uclock_ticks_per_second / 1000;
+constexpr int64_t millisecond = uclock_ticks_per_second / 1000;
 /// A device that keeps a frame waiting for longer than this has stopped.
-constexpr int64_t longest_wait = uclock_ticks_per_second / 4;
+constexpr int64_t longest_wait = 250 * millisecond;
 
 struct stream_pending_buffer {
     std::variant<std::span<const int8_t>, std::span<const int16_t>> samples;
@@ -123,8 +123,17 @@ bool audio_play_streamed(audio_voice& voice, const stream_pending_buffer& buffer
     return true;
 }
 
-bool any_pending() {
-    return std::ranges::any_of(audio.voices, [](const audio_voice& voice) { return voice.pending.has_value(); });
+const audio_voice* first_pending() {
+    const auto voice = std::ranges::find_if(audio.voices, [](const audio_voice& v) { return v.pending.has_value(); });
+    return voice == audio.voices.end() ? nullptr : &*voice;
+}
+
+/// Sleeps until the voice should have left its part, but wakes in between to keep the device fed.
+void sleep_for_part(const audio_voice& voice) {
+    const size_t length = voice.wave.samples.size() / ring_parts;
+    const auto samples_left = static_cast<int64_t>(length - seal_get_voice_position(voice.handle) % length);
+    const int64_t ticks = samples_left * uclock_ticks_per_second / std::max(voice.pending->frequency, 1);
+    uclock_sleep(std::clamp(ticks, millisecond / 4, 5 * millisecond));
 }
 
 void hand_over_pending(bool throttle) {
@@ -203,7 +212,7 @@ void close_device() {
 /// Keeps the device fed for at least that long, and answers the time at which it was last full.
 int64_t play_for(int64_t ticks) {
     const int64_t end = uclock() + ticks;
-    for (;; uclock_sleep(poll_interval)) {
+    for (;; uclock_sleep(millisecond)) {
         const int64_t now = uclock();
         while (seal_update(samples_per_frame()) == samples_per_frame()) {
         }
@@ -271,10 +280,10 @@ bool audio_update(bool throttle) {
     profiler_mark(activity::end);
 
     const profiler_scope profile(activity::idle);
-    const bool has_streams = any_pending();
+    const bool has_streams = first_pending() != nullptr;
     hand_over_pending(throttle);
-    for (const int64_t start = uclock(); any_pending() && !audio.device_stalled && !osd_quit_requested();) {
-        uclock_sleep(poll_interval);
+    for (const int64_t start = uclock(); first_pending() && !audio.device_stalled && !osd_quit_requested();) {
+        sleep_for_part(*first_pending());
         audio.device_stalled = uclock() - start > longest_wait;
         mix_one_frame();
         hand_over_pending(throttle);

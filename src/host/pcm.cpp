@@ -67,7 +67,7 @@ bool set_start_threshold(snd_pcm_uframes_t frames) {
 
 /// Empties the queue after an underrun or a suspend. A device that cannot go on is let go.
 void recover(long error) {
-    log_error("Sound output interrupted: %s\n", snd_strerror(static_cast<int>(error)));
+    log_error("Sound output interrupted: %s\n", error == -EPIPE ? "it ran dry" : snd_strerror(static_cast<int>(error)));
     if (!succeeds(snd_pcm_prepare(pcm.handle)))
         pcm_close();
 }
