@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-/// Some games refuse to run when they can write a 1 to this offset, so such writes are dropped.
+/// For the games that need it: an offset at which writes of the value 1 are dropped.
 inline std::optional<uint32_t> neogeo_sram_filter_offset;
 
 void neogeo_sram_start();

@@ -12,6 +12,8 @@
 
 namespace {
 
+constexpr uint32_t minus_one = 0xFFFFFFFF;  // as an SRAMHACK offset it means none
+
 std::optional<uint32_t> loaded_sram_hack;
 
 game_driver* driver_named(std::string_view name) {
@@ -43,7 +45,7 @@ public:
 
     uint32_t hex() {
         const std::string digits = word();
-        const std::optional<uint32_t> value = parse_hex(digits);
+        const std::optional<uint32_t> value = digits == "-1" ? minus_one : parse_hex(digits);
         if (!value)
             fail("Definition error : " + digits + " is not a hexadecimal number.\n");
         return value.value_or(0);
@@ -240,7 +242,7 @@ definition read_definition(section_reader& in, RomModule& own_roms) {
     game.roms = game.item_count < 1 ? own_roms : read_items(in, game.item_count);
 
     if (equals_ignoring_case(in.word(), "SRAMHACK")) {
-        if (const uint32_t offset = in.hex(); in.ok()) {
+        if (const uint32_t offset = in.hex(); in.ok() && offset != minus_one) {
             game.sram_hack = offset;
             std::printf("SRAM : %x\n", offset);
         }

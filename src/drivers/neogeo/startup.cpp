@@ -54,12 +54,12 @@ constexpr uint16_t opcode_nop = 0x4E71;
 constexpr uint16_t opcode_jsr_relative = 0x4EBA;
 constexpr uint16_t opcode_jmp_absolute = 0x4EF9;
 
-/// What is taken out of the system ROM's start-up: a call, a stretch that is jumped over, and three branches.
+/// What is taken out of the system ROM: a call, a stretch that is jumped over, and three more pairs of words.
 struct system_rom_patch {
     uint32_t call;
     uint32_t jump_from;
     uint32_t jump_to;
-    std::array<uint32_t, 3> branches;
+    std::array<uint32_t, 3> dropped;
 };
 
 /// There are two layouts of the ROM. The first is known by its call.
@@ -81,8 +81,8 @@ void patch_system_rom() {
     const system_rom_patch& patch = telltale == opcode_jsr_relative ? first_layout : second_layout;
     write_system_rom(patch.call, {opcode_nop, opcode_nop});
     write_system_rom(patch.jump_from, {opcode_jmp_absolute, uint16_t(patch.jump_to >> 16), uint16_t(patch.jump_to)});
-    for (const uint32_t branch : patch.branches)
-        write_system_rom(branch, {opcode_nop, opcode_nop});
+    for (const uint32_t offset : patch.dropped)
+        write_system_rom(offset, {opcode_nop, opcode_nop});
 }
 
 void write_territory() {

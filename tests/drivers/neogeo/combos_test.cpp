@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "core/input_ports.h"
 #include "core/upcalls.h"
 #include "drivers/neogeo/controls.h"
 #include "support/test_board.h"
@@ -119,6 +120,21 @@ TEST_F(Combos, AutofireLetsGoOnceInTwoDelays) {
     EXPECT_EQ(held_for(4), "B.B.");
     choose("Autofire delay", 3);
     EXPECT_THAT(held_for(18), testing::HasSubstr(".BBBBB.BBBBB."));
+}
+
+TEST(ComboSettings, OutlastTheRunThoughTheyChangeTheMasks) {
+    const temp_directory directory;
+    {
+        const test_board board;
+        board.set_switch("Button 5", 9);
+        neogeo_combo_settings_read();
+        current_machine.input_ports[9].keycode = scancode::q;
+        input_port_save_settings();
+    }
+    test_board board;
+    board.power_on();
+    EXPECT_EQ(current_machine.input_ports[9].mask, pad::up | pad::left);
+    EXPECT_EQ(current_machine.input_ports[9].keycode, scancode::q);
 }
 
 }  // namespace

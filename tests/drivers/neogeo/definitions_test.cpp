@@ -97,8 +97,9 @@ INSTANTIATE_TEST_SUITE_P(Definitions, LineEnds, testing::Values("\n", "\r\n"));
 TEST_F(Definitions, ACloneWithoutItemsPatchesItsMastersList) {
     const game_driver* master = driver_list()[driver_index_by_name("kof98").value()];
     const std::string long_line(70, 'x');
-    ASSERT_EQ(load("[mine]\nclone KOF98\n" + long_line + "\n1998\nSNK\nNEW\n0\nKOF98_P1.ROM abcd\n-1\nEND\n", "mine"),
-              master);
+    ASSERT_EQ(
+        load("[mine]\nclone KOF98\n" + long_line + "\n1998\nSNK\nNEW\n0\nKOF98_P1.ROM abcd\n-1\nSRAMHACK -1\n", "mine"),
+        master);
     EXPECT_THAT(console, testing::StartsWith("Clone of KOF98.\n"));
     EXPECT_EQ(master->name, "mine");
     EXPECT_EQ(master->description, long_line.substr(0, 50));

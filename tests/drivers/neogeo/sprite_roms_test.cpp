@@ -167,7 +167,7 @@ TEST(Games, ACloneSharesAllButItsProgram) {
 /// The games are shared out among several cases, which run side by side.
 class GameLists : public SpriteRoms, public testing::WithParamInterface<size_t> {
 public:
-    static constexpr size_t shares = 8;
+    static constexpr size_t shares = 14;
 };
 
 TEST_P(GameLists, LoadFromFilesOfTheListedSizes) {
