@@ -58,8 +58,10 @@ int apply_filter(rc_filter& filter, std::span<Sample> samples, int sample_rate) 
     const double time_constant = filter.ohms * static_cast<float>(filter.picofarads * 1e-12);
     if (time_constant > 0 && sample_rate > 0) {
         const auto weight = static_cast<int64_t>(65536 * std::exp(-1 / time_constant / sample_rate));
-        for (Sample& sample : samples)
-            filter.memory = sample = static_cast<Sample>(sample + (filter.memory - sample) * weight / 65536);
+        for (Sample& sample : samples) {
+            filter.memory = static_cast<int>(sample + (filter.memory - sample) * weight / 65536);
+            sample = static_cast<Sample>(filter.memory);
+        }
     }
     return samples.empty() ? filter.memory : samples.back();
 }
