@@ -10,6 +10,7 @@
 #include "driver.h"
 #include "host/clock.h"
 #include "host/console.h"
+#include "host/opl_ports.h"
 #include "host/seal.h"
 #include "osd.h"
 #include "util/log.h"
@@ -39,6 +40,7 @@ struct audio_voice {
 struct audio_state {
     std::array<audio_voice, osd_voice_count> voices;
     bool device_stalled = false;
+    bool opl_written = false;
 } audio;
 
 /// The rate at which the device was opened; the machine's is the one that was measured.
@@ -209,6 +211,13 @@ void close_device() {
     audio = {};
 }
 
+void opl_fill(int first, int last, uint8_t value) {
+    for (int number = first; number <= last; ++number) {
+        opl_write_register(number);
+        opl_write_data(value);
+    }
+}
+
 /// Keeps the device fed for at least that long, and answers the time at which it was last full.
 int64_t play_for(int64_t ticks) {
     const int64_t end = uclock() + ticks;
@@ -269,6 +278,10 @@ bool audio_start() {
 }
 
 void audio_stop() {
+    if (audio.opl_written) {
+        opl_fill(0x40, 0x55, 63);   // the lowest level
+        opl_fill(0x60, 0x95, 255);  // the fastest envelopes
+    }
     close_device();
 }
 
@@ -291,6 +304,18 @@ bool audio_update(bool throttle) {
     for (audio_voice& voice : audio.voices)
         voice.pending.reset();
     return has_streams && !audio.device_stalled;
+}
+
+void opl_write_register(uint8_t number) {
+    if (sound_is_on())
+        opl_port_write(opl_port::index, number);
+}
+
+void opl_write_data(uint8_t value) {
+    if (sound_is_on()) {
+        opl_port_write(opl_port::data, value);
+        audio.opl_written = true;
+    }
 }
 
 // ---- The services of osd.h ----

@@ -4,6 +4,8 @@
 // goes into another. Waiting for a part to become free is what paces the game when there is sound.
 #pragma once
 
+#include <cstdint>
+
 inline constexpr int soundcard_ask = -1;
 inline constexpr int soundcard_none = 0;
 
@@ -26,3 +28,7 @@ void audio_stop();
 /// Hands the frame's stream buffers to their voices; with `throttle` it waits until they can take them.
 /// False when the sound did not pace this frame, so that the timer must.
 bool audio_update(bool throttle);
+
+/// The port pair of an OPL FM chip on the sound card, which `audio_stop` silences once it has been written.
+void opl_write_register(uint8_t number);
+void opl_write_data(uint8_t value);

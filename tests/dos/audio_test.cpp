@@ -276,6 +276,17 @@ TEST_F(audio, an_absurd_measurement_is_not_believed) {
     EXPECT_EQ(current_machine.sample_rate, 22050);
 }
 
+TEST_F(audio, the_stop_silences_an_opl_chip_only_when_it_was_written) {
+    for (const bool written : {true, false}) {
+        ASSERT_TRUE(audio_start());
+        if (written)
+            opl_write_data(1);
+        log_capture log;
+        audio_stop();
+        EXPECT_EQ(std::ranges::count(log.text(), '\n'), written ? 2 * (22 + 54) : 0);
+    }
+}
+
 TEST_F(audio, the_menu_takes_one_key) {
     const temp_directory directory;
     const std::filesystem::path keys = directory.path() / "keys";
