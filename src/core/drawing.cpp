@@ -52,7 +52,8 @@ template <typename Target, typename Source>
 void draw_pixels(osd_bitmap& target, const picture& from, const placement& at, auto plot) {
     const int64_t step_x = (int64_t{from.width} << 16) / at.whole.width();
     const int64_t step_y = (int64_t{from.height} << 16) / at.whole.height();
-    const int64_t first_u = step_x * (at.flip_x ? at.whole.max_x - at.visible.min_x : at.visible.min_x - at.whole.min_x);
+    const int64_t first_u =
+        step_x * (at.flip_x ? at.whole.max_x - at.visible.min_x : at.visible.min_x - at.whole.min_x);
 
     for (int y = at.visible.min_y; y <= at.visible.max_y; ++y) {
         const int64_t v = step_y * (at.flip_y ? at.whole.max_y - y : y - at.whole.min_y);
@@ -89,9 +90,11 @@ void draw(osd_bitmap& target, const picture& from, const placement& at, transpar
     if (is_empty(at.visible))
         return;
     if (target.depth == 8)
-        (from.bitmap.depth == 8 ? draw_in_mode<uint8_t, uint8_t> : draw_in_mode<uint8_t, uint16_t>)(target, from, at, mode, value);
+        (from.bitmap.depth == 8 ? draw_in_mode<uint8_t, uint8_t> : draw_in_mode<uint8_t, uint16_t>)(target, from, at,
+                                                                                                    mode, value);
     else
-        (from.bitmap.depth == 8 ? draw_in_mode<uint16_t, uint8_t> : draw_in_mode<uint16_t, uint16_t>)(target, from, at, mode, value);
+        (from.bitmap.depth == 8 ? draw_in_mode<uint16_t, uint8_t> : draw_in_mode<uint16_t, uint16_t>)(target, from, at,
+                                                                                                      mode, value);
 }
 
 /// A transparent colour is compared as its pen.
@@ -132,7 +135,8 @@ void draw_zoomed(osd_bitmap& target, const picture& from, bool flip_x, bool flip
     if (axes_swapped())
         std::swap(scale_x, scale_y);
     const auto scaled = [](int size, int scale) { return static_cast<int>((int64_t{scale} * size + 0x7FFF) >> 16); };
-    const placement at = place(target, x, y, scaled(from.width, scale_x), scaled(from.height, scale_y), flip_x, flip_y, clip);
+    const placement at =
+        place(target, x, y, scaled(from.width, scale_x), scaled(from.height, scale_y), flip_x, flip_y, clip);
     draw(target, from, at, mode, resolved(mode, value));
 }
 
@@ -202,7 +206,8 @@ void sprite_draw_zoom(osd_bitmap& target) {
             const size_t index = row * sprite.stride + column;
             const uint8_t pixel = index < sprite.pixels.size() ? sprite.pixels[index] : 0;
             const rectangle dot = rectangle_at(sprite.x + x, sprite.y + y, 1, 1);
-            if (const rectangle at = clipped(target, &dot); pixel != 0 && pixel < sprite.colortable.size() && !is_empty(at))
+            if (const rectangle at = clipped(target, &dot);
+                pixel != 0 && pixel < sprite.colortable.size() && !is_empty(at))
                 target.line[at.min_y][at.min_x] = sprite.colortable[pixel];
         }
     }

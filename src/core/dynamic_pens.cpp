@@ -51,7 +51,8 @@ dynamic_pens::outcome dynamic_pens::recalculate() {
 
     const std::span<const colour_state> wanted = palette_colour_state;
     for (size_t number = 0; number < colours.size(); ++number) {
-        if (wanted[number] != colour_state::unused && static_cast<settled_state>(wanted[number]) != colours[number].settled)
+        if (wanted[number] != colour_state::unused &&
+            static_cast<settled_state>(wanted[number]) != colours[number].settled)
             settle(number);
     }
     if (pass.left_out > 0)
@@ -73,7 +74,8 @@ void dynamic_pens::apply_pending(size_t number) {
     const int slot = colours[number].slot;
     const rgb value = colours[number].pending;
     const auto disagrees = [&](const game_colour& other) {
-        return other.slot == slot && other.settled == settled_state::used && (!other.has_pending || other.pending != value);
+        return other.slot == slot && other.settled == settled_state::used &&
+               (!other.has_pending || other.pending != value);
     };
     const bool alone = holders[slot] == 1 && slot >= first_free_slot;
     const bool pen_follows = alone || (slot >= first_free_slot && std::ranges::none_of(colours, disagrees));
@@ -196,7 +198,9 @@ int dynamic_pens::palette_compress_pens() {
     }
 
     if (error_log) {
-        const auto count = [](colour_state state) { return static_cast<int>(std::ranges::count(palette_colour_state, state)); };
+        const auto count = [](colour_state state) {
+            return static_cast<int>(std::ranges::count(palette_colour_state, state));
+        };
         const int used = count(colour_state::used);
         const int transparent = count(colour_state::transparent);
         log_error("Ran out of pens! %d colors used (%d unused, %d used, %d transparent)\n", used + transparent,

@@ -58,7 +58,8 @@ void for_each_scrolled_copy(int width, int height, std::span<const int> row_scro
         for (int y = shift; y >= (cross.empty() ? shift : shift - breadth); y -= breadth) {
             const int top = y + band_size * static_cast<int>(first - bands.begin());
             rectangle band = by_columns ? transposed(clip) : clip;
-            band = intersection(band, {band.min_x, band.max_x, top, top + band_size * static_cast<int>(last - first) - 1});
+            band =
+                intersection(band, {band.min_x, band.max_x, top, top + band_size * static_cast<int>(last - first) - 1});
             for (const int x : {wrapped(*first, length), wrapped(*first, length) - length})
                 by_columns ? place(y, x, transposed(band)) : place(x, y, band);
         }

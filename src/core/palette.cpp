@@ -59,8 +59,9 @@ void fill_game_palette() {
 
     if (game.palette.empty() && board().palette_init_hook) {
         const int* region = std::get_if<int>(&game.colour_prom);
-        board().palette_init_hook(values, palette.colortable,
-                                  region ? region_from(*region, 0) : std::get<std::span<const uint8_t>>(game.colour_prom));
+        board().palette_init_hook(
+            values, palette.colortable,
+            region ? region_from(*region, 0) : std::get<std::span<const uint8_t>>(game.colour_prom));
     }
     for (uint16_t& entry : palette.colortable)
         entry %= values.size();
@@ -117,7 +118,8 @@ dynamic_pens::outcome recalculate_direct() {
         if (wanted != settled_state::unused && wanted != colour.settled) {
             palette.just_remapped[number] = colour.settled != settled_state::unused;
             result = {.pens_changed = true, .needs_redraw = result.needs_redraw || palette.just_remapped[number]};
-            current_machine.pens[number] = wanted == settled_state::used ? pen_for(colour.value) : palette_transparent_pen;
+            current_machine.pens[number] =
+                wanted == settled_state::used ? pen_for(colour.value) : palette_transparent_pen;
         }
         colour.settled = wanted;
     }
@@ -161,7 +163,8 @@ void palette_init_pens() {
 
     for (size_t number = 0; number < palette.colours.size(); ++number) {
         const game_colour& colour = palette.colours[number];
-        current_machine.pens[number] = pen_follows_from_colour() ? pen_for(colour.value) : palette.pen_table[colour.slot];
+        current_machine.pens[number] =
+            pen_follows_from_colour() ? pen_for(colour.value) : palette.pen_table[colour.slot];
     }
     palette_transparent_pen = palette.pen_table[pen_follows_from_colour() ? 0 : dynamic_pens::transparent_slot];
     remap_colortable();

@@ -48,7 +48,8 @@ void for_each_shown_tile(const tilemap& map, const rectangle& clip, auto visit) 
 
 void fetch_description(tilemap& map, int index) {
     const unsigned flips = manager.orientation & ~ORIENTATION_SWAP_XY;
-    rectangle cell = oriented(rectangle_at(index % map.columns, index / map.columns, 1, 1), flips, map.columns, map.rows);
+    rectangle cell =
+        oriented(rectangle_at(index % map.columns, index / map.columns, 1, 1), flips, map.columns, map.rows);
     if (axes_swapped())
         cell = transposed(cell);
 
@@ -68,7 +69,8 @@ void update(tilemap& map) {
     if (std::exchange(map.scroll_changed, false)) {
         for (tilemap::tile& tile : map.tiles)
             tile.visible = false;
-        for_each_shown_tile(map, map.clip, [&](int index, const rectangle&, int, int) { map.tiles[index].visible = true; });
+        for_each_shown_tile(map, map.clip,
+                            [&](int index, const rectangle&, int, int) { map.tiles[index].visible = true; });
     }
     tile_info.flags = tile_info.priority = 0;
     for (int index = 0; index < std::ssize(map.tiles); ++index) {
@@ -99,7 +101,8 @@ void render_tile(tilemap& map, int index) {
         for (int x = 0; x < size; ++x) {
             const uint8_t value = source[tile.flags & TILE_FLIP_X ? size - 1 - x : x];
             map.values[start + x] = value;
-            map.pens[start + x] = tile.first_colour + value < colortable.size() ? colortable[tile.first_colour + value] : 0;
+            map.pens[start + x] =
+                tile.first_colour + value < colortable.size() ? colortable[tile.first_colour + value] : 0;
         }
     }
     map.tiles[index].shown_values = classify(map, tile);
@@ -151,8 +154,10 @@ tilemap* tilemap_new(void (*get_tile_info)(int column, int row), tilemap_type ty
         std::swap(tile_width, tile_height);
         std::swap(columns, rows);
     }
-    log_error("cached tilemap info:\ntilewidth,tileheight:%d,%d\ncols,rows:%d,%d\n", tile_width, tile_height, columns, rows);
-    if (tile_width != tile_height || (tile_width != 8 && tile_width != 16 && tile_width != 32) || columns <= 0 || rows <= 0)
+    log_error("cached tilemap info:\ntilewidth,tileheight:%d,%d\ncols,rows:%d,%d\n", tile_width, tile_height, columns,
+              rows);
+    if (tile_width != tile_height || (tile_width != 8 && tile_width != 16 && tile_width != 32) || columns <= 0 ||
+        rows <= 0)
         return nullptr;
 
     tilemap& map = manager.maps.emplace_front();
