@@ -64,6 +64,13 @@ void osd_dirty_mark(int x1, int y1, int x2, int y2);
 osd_bitmap* osd_display_create(int width, int height, unsigned video_attributes);
 void osd_display_close();
 
+struct frame_skip_setting {
+    int level = 0;  ///< so many frames of every twelve are not drawn
+    bool automatic = false;
+};
+
+frame_skip_setting osd_frame_skip_get();
+void osd_frame_skip_set(frame_skip_setting setting);
 bool osd_frame_is_skipped();
 
 /// Ends a frame: hands over the sound, paces, uploads the pens and shows the screen bitmap.

@@ -1,0 +1,146 @@
+// The interface's one entry during emulation: its keys, the pause and the message line.
+
+#include <algorithm>
+#include <string>
+
+#include "cheat/cheat.h"
+#include "core/cpu.h"
+#include "core/machine.h"
+#include "core/upcalls.h"
+#include "drivers/neogeo/combos.h"
+#include "drivers/neogeo/quick_state.h"
+#include "ui/gfx_viewer.h"
+#include "ui/screen.h"
+#include "ui/setup_menu.h"
+#include "ui/sliders.h"
+#include "ui/text.h"
+#include "util/text.h"
+
+namespace {
+
+constexpr int last_quick_slot = 999;
+constexpr int slot_text_frames = 9;
+constexpr size_t max_message_length = 79;
+constexpr int paused_brightness_percent = 65;
+
+/// The menu and the sliders exclude each other.
+enum class overlay { none, menu, sliders };
+
+struct interface_state {
+    overlay shown = overlay::none;
+    int slot_text_frames_left = 0;
+    std::string ui_message_text;
+    int ui_message_frames = 0;
+} ui;
+
+void show(overlay next) {
+    screen_clear_request |= ui.shown != overlay::none;
+    ui.shown = next;
+}
+
+/// With Shift, the key steps the slot instead.
+void handle_quick_key(int code, int slot_step, void (*action)()) {
+    if (!osd_key_pressed_once(code))
+        return;
+    if (!ui_shift_held()) {
+        action();
+        return;
+    }
+    neogeo_quick_slot = std::clamp(neogeo_quick_slot + slot_step, 0, last_quick_slot);
+    ui.slot_text_frames_left = slot_text_frames;
+}
+
+void handle_quick_states() {
+    if (ui.slot_text_frames_left > 0) {
+        --ui.slot_text_frames_left;
+        ui_text(format_text("Save Slot %d", neogeo_quick_slot), 0, 0);
+    }
+    handle_quick_key(UI_KEY_QUICK_SAVE, -1, neogeo_quick_save);
+    handle_quick_key(UI_KEY_QUICK_LOAD, 1, neogeo_quick_load);
+}
+
+/// True when the user asks to quit.
+bool handle_menu_and_sliders() {
+    if (ui.shown != overlay::menu) {
+        if (osd_key_pressed_once(UI_KEY_CANCEL))
+            return true;
+        if (osd_key_pressed_once(UI_KEY_MENU))
+            show(overlay::menu);
+    }
+    if (ui.shown == overlay::menu && !ui_setup_menu_handle())
+        show(overlay::none);
+
+    if (osd_key_pressed_once(UI_KEY_SLIDERS))
+        show(ui.shown == overlay::sliders ? overlay::none : overlay::sliders);
+    if (ui.shown == overlay::sliders)
+        ui_sliders_handle();
+    return false;
+}
+
+void draw_message() {
+    if (ui.ui_message_frames == 0)
+        return;
+    const int width = ui_text_width(ui.ui_message_text) + 2 * ui_cell_width();
+    ui_draw_box((ui_width() - width) / 2, ui_height() - 3 * ui_cell_height(), width, 2 * ui_cell_height());
+    ui_text_centred(ui.ui_message_text, ui_height() - 5 * ui_cell_height() / 2);
+}
+
+/// Holds the machine by not returning. The menu and the sliders work on the frozen picture. True for a quit.
+bool pause_game() {
+    const ui_mute_scope mute;
+    const int brightness = osd_brightness_get();
+    osd_brightness_set(brightness * paused_brightness_percent / 100);
+
+    bool quit = false;
+    while (!osd_key_pressed_once(UI_KEY_UNPAUSE)) {
+        if (screen_clear_request || screen_full_refresh) {
+            screen_clear_request = true;
+            screen_draw_game();
+        }
+        quit = handle_menu_and_sliders() || osd_quit_requested();
+        if (quit)
+            break;
+        draw_message();
+        osd_frame_update();
+    }
+    osd_brightness_set(brightness);
+    return quit;
+}
+
+}  // namespace
+
+void ui_sliders_init() {
+    ui.shown = overlay::none;
+    ui_setup_menu_build();
+    ui_sliders_build();
+}
+
+void ui_message_show(std::string_view text) {
+    ui.ui_message_text = text.substr(0, max_message_length);
+    ui.ui_message_frames = 2 * current_machine.machine->frames_per_second;
+}
+
+bool ui_frame_handler() {
+    handle_quick_states();
+    if (osd_key_pressed_repeat(UI_KEY_SNAPSHOT, 1))
+        osd_snapshot_save();
+    if (options.cheat)
+        cheat_do_frame();
+    if (handle_menu_and_sliders())
+        return true;
+    if (osd_key_pressed_once(UI_KEY_RESET))
+        machine_reset_request();
+    if (osd_key_pressed_once(UI_KEY_PAUSE) && pause_game())
+        return true;
+
+    draw_message();
+    if (ui.ui_message_frames > 0 && --ui.ui_message_frames == 0)
+        screen_clear_request = true;
+
+    if (osd_key_pressed_once(UI_KEY_GFX_VIEWER)) {
+        const ui_mute_scope mute;
+        ui_gfx_viewer();
+    }
+    neogeo_combo_settings_read();
+    return false;
+}

@@ -1,0 +1,139 @@
+#include "ui/windows.h"
+
+#include <algorithm>
+
+#include "ui/text.h"
+#include "util/text.h"
+
+namespace {
+
+/// A box in the middle of the area whose lines are one and a half cells apart.
+class window {
+public:
+    window(int columns, int rows) {
+        const int width = columns * ui_cell_width();
+        const int height = (3 * rows + 1) * ui_cell_height() / 2;
+        left = std::max((ui_width() - width) / 2, 0);
+        right = left + width;
+        top = (ui_height() - height) / 2;
+        ui_draw_box(left, top, width, height);
+    }
+
+    int y(int row) const { return top + (3 * row + 1) * ui_cell_height() / 2; }
+    /// Where a column starts, counted from the left margin; and counted back from the right margin.
+    int x(int column) const { return left + ui_cell_width() / 2 + column * ui_cell_width(); }
+    int x_from_right(int columns) const { return right - ui_cell_width() / 2 - columns * ui_cell_width(); }
+
+    void draw_line(int row, std::string_view line) const {
+        if (line.starts_with('\t'))
+            ui_text_centred(line.substr(1), y(row));
+        else
+            ui_text(line, x(0), y(row));
+    }
+
+private:
+    int left;
+    int right;
+    int top;
+};
+
+int length(std::string_view text) {
+    return static_cast<int>(text.size());
+}
+
+int menu_columns(std::span<const ui_menu_item> items) {
+    int widest = 0;
+    for (const ui_menu_item& item : items)
+        widest = std::max(widest, length(item.text) + (item.subitem.empty() ? 0 : length(item.subitem) + 1));
+    return std::min(widest + 3, ui_columns());
+}
+
+void draw_menu_item(const window& box, int row, const ui_menu_item& item) {
+    if (item.subitem.empty()) {
+        ui_text_centred(item.text, box.y(row));
+        return;
+    }
+    ui_text(item.text, box.x(1), box.y(row));
+    ui_text(item.subitem, box.x_from_right(length(item.subitem) + 1), box.y(row), item.highlighted);
+}
+
+void draw_menu_cursor(const window& box, int row, const ui_menu_item& item, ui_arrows arrows) {
+    ui_text(glyph::arrow_right, box.x(0), box.y(row));
+    if (item.subitem.empty() || (!arrows.left && !arrows.right)) {
+        ui_text(glyph::arrow_left, box.x_from_right(1), box.y(row));
+        return;
+    }
+    if (arrows.left)
+        ui_text(glyph::triangle_left, box.x_from_right(length(item.subitem) + 2) - 1, box.y(row));
+    if (arrows.right)
+        ui_text(glyph::triangle_right, box.x_from_right(1), box.y(row));
+}
+
+}  // namespace
+
+void ui_menu_draw(std::span<const ui_menu_item> items, int selected, ui_arrows arrows) {
+    const int count = static_cast<int>(items.size());
+    const int rows = std::min(std::max(ui_height() / (3 * ui_cell_height() / 2) - 1, 1), count);
+    const int first = std::clamp(selected - rows / 2, 0, count - rows);
+
+    const window box(menu_columns(items), rows);
+    for (int row = 0; row < rows; ++row) {
+        if (row == 0 && first > 0)
+            ui_text_centred(glyph::arrow_up, box.y(row));
+        else if (row == rows - 1 && first + rows < count)
+            ui_text_centred(glyph::arrow_down, box.y(row));
+        else
+            draw_menu_item(box, row, items[first + row]);
+    }
+    draw_menu_cursor(box, selected - first, items[selected], arrows);
+}
+
+void ui_message_window(std::string_view text, std::string_view prompt) {
+    const int columns = ui_columns() - 1;
+    std::vector<std::string> lines = ui_wrap_lines(text, columns);
+    const std::vector<std::string> last_lines = ui_wrap_lines(prompt, columns);
+    lines.resize(std::clamp(ui_window_rows() - std::ssize(last_lines), ptrdiff_t{0}, std::ssize(lines)));
+    lines.insert(lines.end(), last_lines.begin(), last_lines.end());
+
+    int widest = 0;
+    for (const std::string& line : lines)
+        widest = std::max(widest, length(line));
+    const window box(widest + 1, static_cast<int>(lines.size()));
+    for (int row = 0; row < std::ssize(lines); ++row)
+        box.draw_line(row, lines[row]);
+}
+
+void ui_text_scroll(int& position, int columns, int rows, std::span<const std::string> lines) {
+    const int count = static_cast<int>(lines.size());
+    position = count <= rows ? 0 : std::min(position, count - (rows - 1));
+
+    const window box(columns + 1, rows);
+    int row = 0;
+    if (position > 0)
+        ui_text_centred(glyph::arrow_up, box.y(row++));
+    for (int line = position; line < count && row < rows; ++line, ++row) {
+        if (row == rows - 1 && line < count - 1)
+            ui_text_centred(glyph::arrow_down, box.y(row));
+        else
+            box.draw_line(row, lines[line]);
+    }
+}
+
+int ui_window_rows() {
+    return (2 * ui_height() - ui_cell_height()) / (3 * ui_cell_height());
+}
+
+std::vector<std::string> ui_wrap_lines(std::string_view text, int columns) {
+    const size_t limit = std::max(columns, 1);
+    std::vector<std::string> lines;
+    for (std::string_view rest : split_lines(text)) {
+        while (rest.size() > limit) {
+            const size_t space = rest.rfind(' ', limit);
+            const bool at_space = space != std::string_view::npos;
+            lines.emplace_back(rest.substr(0, at_space ? space : limit));
+            rest.remove_prefix(at_space ? space + 1 : limit);
+        }
+        lines.emplace_back(rest);
+    }
+    return lines;
+}
