@@ -16,3 +16,10 @@ int64_t uclock() {
 void uclock_sleep(int64_t ticks) {
     std::this_thread::sleep_for(timer_ticks(ticks));
 }
+
+std::tm wall_clock() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
+}

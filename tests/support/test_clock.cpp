@@ -17,3 +17,16 @@ int64_t uclock() {
 void uclock_sleep(int64_t ticks) {
     now += std::max<int64_t>(ticks, 1);
 }
+
+/// Always Friday 31 December 1999, 23:59:50.
+std::tm wall_clock() {
+    std::tm time{};
+    time.tm_year = 99;
+    time.tm_mon = 11;
+    time.tm_mday = 31;
+    time.tm_wday = 5;
+    time.tm_hour = 23;
+    time.tm_min = 59;
+    time.tm_sec = 50;
+    return time;
+}

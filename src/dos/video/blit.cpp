@@ -1,0 +1,153 @@
+#include "dos/video/blit.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "dos/video/eagle.h"
+#include "host/video_card.h"
+#include "util/log.h"
+
+namespace {
+
+template <int Depth>
+using pixel_of = std::conditional_t<Depth == 16, uint16_t, uint8_t>;
+
+/// Both count from the top left of the shown window.
+template <typename Pixel>
+const Pixel* source_row(int y) {
+    return display.bitmap->row<Pixel>(display.skiplines + y) + display.skipcolumns;
+}
+
+template <typename Pixel>
+Pixel* screen_line(bool vesa, int y) {
+    y += display.gfx_yoffset;
+    uint8_t* start =
+        vesa ? card_vesa_frame().line(y) : &card_vga_memory()[static_cast<size_t>(y) * display.mode.gfx_width];
+    return reinterpret_cast<Pixel*>(start) + display.gfx_xoffset;
+}
+
+/// The inner loop has a fixed length and reads its own copy, which lets the compiler turn it into a few shuffles.
+template <int Wide, typename Pixel>
+void widen(const Pixel* from, Pixel* to, int count) {
+    constexpr int batch = 16;
+    for (; count >= batch; count -= batch, from += batch, to += ptrdiff_t{Wide} * batch) {
+        Pixel pixels[batch];
+        std::memcpy(pixels, from, sizeof pixels);
+        for (int x = 0; x < batch; ++x)
+            for (int copy = 0; copy < Wide; ++copy)
+                to[Wide * x + copy] = pixels[x];
+    }
+    for (int x = 0; x < Wide * count; ++x)
+        to[x] = from[x / Wide];
+}
+
+template <blit_style Style>
+void copy_area(int left, int top, int width, int height) {
+    using Pixel = pixel_of<Style.depth>;
+    constexpr int lines = Style.fill == line_fill::dark ? 1 : Style.scale.tall;
+    for (int y = top; y < top + height; ++y)
+        for (int line = 0; line < lines; ++line)
+            widen<Style.scale.wide>(
+                source_row<Pixel>(y) + left,
+                screen_line<Pixel>(Style.vesa, Style.scale.tall * y + line) + Style.scale.wide * left, width);
+}
+
+/// A cell that changed in the frame before is copied too: what was drawn there then may have been erased since.
+template <blit_style Style>
+void copy_dirty_cells() {
+    for (int y = 0; y < display.gfx_display_lines; y += dirty_cell_size) {
+        for (int x = 0; x < display.gfx_display_columns; x += dirty_cell_size) {
+            const int row = y / dirty_cell_size, column = x / dirty_cell_size;
+            if (display.dirty_grid[row][column] || display.dirty_grid_previous[row][column])
+                copy_area<Style>(x, y, std::min(dirty_cell_size, display.gfx_display_columns - x),
+                                 std::min(dirty_cell_size, display.gfx_display_lines - y));
+        }
+    }
+}
+
+template <typename Pixel>
+void filter_window() {
+    for (int y = 0; y + 1 < display.gfx_display_lines; ++y)
+        eagle_filter(source_row<Pixel>(y), source_row<Pixel>(y + 1), display.gfx_display_columns,
+                     screen_line<Pixel>(true, 2 * y), screen_line<Pixel>(true, 2 * y + 1));
+}
+
+template <blit_style Style>
+void blit() {
+    if constexpr (Style.fill == line_fill::filtered)
+        filter_window<pixel_of<Style.depth>>();
+    else if constexpr (Style.dirty)
+        copy_dirty_cells<Style>();
+    else
+        copy_area<Style>(0, 0, display.gfx_display_columns, display.gfx_display_lines);
+}
+
+constexpr bool cells = true, whole = false;
+constexpr bool vesa = true, vga = false;
+
+template <bool Dirty, bool Vesa, int Depth, int Wide, int Tall, line_fill Fill = line_fill::repeated>
+constexpr blit_routine routine(const char* name) {
+    constexpr blit_style style{Dirty, Vesa, Depth, {Wide, Tall}, Fill};
+    return {name, style, blit<style>};
+}
+
+using enum line_fill;
+
+// clang-format off
+constexpr blit_routine routines[] = {
+    routine<cells, vga,   8, 1, 1>          ("blitscreen_dirty1_vga"),
+    routine<cells, vesa,  8, 1, 1>          ("blitscreen_dirty1_vesa_1x_1x_8bpp"),
+    routine<cells, vesa,  8, 1, 2>          ("blitscreen_dirty1_vesa_1x_2x_8bpp"),
+    routine<cells, vesa,  8, 1, 2, dark>    ("blitscreen_dirty1_vesa_1x_2xs_8bpp"),
+    routine<cells, vesa,  8, 2, 2>          ("blitscreen_dirty1_vesa_2x_2x_8bpp"),
+    routine<cells, vesa,  8, 2, 2, dark>    ("blitscreen_dirty1_vesa_2x_2xs_8bpp"),
+    routine<cells, vesa,  8, 3, 2>          ("blitscreen_dirty1_vesa_3x_2x_8bpp"),
+    routine<cells, vesa,  8, 3, 2, dark>    ("blitscreen_dirty1_vesa_3x_2xs_8bpp"),
+    routine<cells, vesa,  8, 4, 3>          ("blitscreen_dirty1_vesa_4x_3x_8bpp"),
+    routine<cells, vesa,  8, 4, 3, dark>    ("blitscreen_dirty1_vesa_4x_3xs_8bpp"),
+    routine<cells, vesa, 16, 1, 1>          ("blitscreen_dirty1_vesa_1x_1x_16bpp"),
+    routine<cells, vesa, 16, 1, 2>          ("blitscreen_dirty1_vesa_1x_2x_16bpp"),
+    routine<cells, vesa, 16, 1, 2, dark>    ("blitscreen_dirty1_vesa_1x_2xs_16bpp"),
+    routine<cells, vesa, 16, 2, 2>          ("blitscreen_dirty1_vesa_2x_2x_16bpp"),
+    routine<cells, vesa, 16, 2, 2, dark>    ("blitscreen_dirty1_vesa_2x_2xs_16bpp"),
+    routine<whole, vga,   8, 1, 1>          ("blitscreen_dirty0_vga"),
+    routine<whole, vesa,  8, 1, 1>          ("blitscreen_dirty0_vesa_1x_1x_8bpp"),
+    routine<whole, vesa,  8, 1, 2>          ("blitscreen_dirty0_vesa_1x_2x_8bpp"),
+    routine<whole, vesa,  8, 1, 2, dark>    ("blitscreen_dirty0_vesa_1x_2xs_8bpp"),
+    routine<whole, vesa,  8, 2, 2>          ("blitscreen_dirty0_vesa_2x_2x_8bpp"),
+    routine<whole, vesa,  8, 2, 2, dark>    ("blitscreen_dirty0_vesa_2x_2xs_8bpp"),
+    routine<whole, vesa,  8, 3, 2>          ("blitscreen_dirty0_vesa_3x_2x_8bpp"),
+    routine<whole, vesa,  8, 3, 2, dark>    ("blitscreen_dirty0_vesa_3x_2xs_8bpp"),
+    routine<whole, vesa,  8, 4, 3>          ("blitscreen_dirty0_vesa_4x_3x_8bpp"),
+    routine<whole, vesa,  8, 4, 3, dark>    ("blitscreen_dirty0_vesa_4x_3xs_8bpp"),
+    routine<whole, vesa, 16, 1, 1>          ("blitscreen_dirty0_vesa_1x_1x_16bpp"),
+    routine<whole, vesa, 16, 1, 2>          ("blitscreen_dirty0_vesa_1x_2x_16bpp"),
+    routine<whole, vesa, 16, 1, 2, dark>    ("blitscreen_dirty0_vesa_1x_2xs_16bpp"),
+    routine<whole, vesa, 16, 2, 2>          ("blitscreen_dirty0_vesa_2x_2x_16bpp"),
+    routine<whole, vesa, 16, 2, 2, dark>    ("blitscreen_dirty0_vesa_2x_2xs_16bpp"),
+    routine<whole, vesa,  8, 2, 2, filtered>("blitscreen_eagle_8bpp"),
+    routine<whole, vesa, 16, 2, 2, filtered>("blitscreen_eagle_16bpp"),
+};
+// clang-format on
+
+blit_style style_of_display() {
+    const display_mode& mode = display.mode;
+    blit_style style{display.dirty_mode, mode.vesa, mode.depth, mode.vesa ? display.scale : pixel_scale{}};
+    if (mode.scanlines && style.scale.tall > 1)
+        style.fill = video_options.eagle && style.scale == scale_2x2 && !style.dirty ? filtered : dark;
+    return style;
+}
+
+}  // namespace
+
+std::span<const blit_routine> blit_routines() {
+    return routines;
+}
+
+const blit_routine& blit_routine_for_display() {
+    return *std::ranges::find(routines, style_of_display(), &blit_routine::style);
+}
+
+void update_screen_unset() {
+    log_error("video.c: update_screen called before initialization!\n");
+}

@@ -1,0 +1,119 @@
+#include "host/video_card.h"
+
+#include <optional>
+#include <utility>
+
+#include "host/clock.h"
+#include "host/vga.h"
+
+namespace {
+
+constexpr int refresh_rate = 60;
+constexpr int largest_side = 4096;
+
+struct vga_mode {
+    vga_registers registers;
+    vga_picture shown;  // what the window was opened for
+};
+
+struct video_card {
+    frame_buffer frame;  // what the window gets
+    std::optional<vga_mode> vga;
+    std::array<uint8_t, 0x10000> vga_memory{};
+    dac_palette palette{};
+    bool palette_changed = false;
+    std::string error;
+} card;
+
+bool open_window(int width, int height, int depth) {
+    card.frame = {};
+    if (width <= 0 || height <= 0 || width > largest_side || height > largest_side) {
+        card.error = "Resolution not supported";
+        return false;
+    }
+    if (!window_open(width, height, depth)) {
+        card.error = window_error();
+        return false;
+    }
+    card.frame = {width, height, depth};
+    card.frame.bytes.resize(card.frame.pitch() * height);
+    card.palette_changed = depth == 8;
+    return true;
+}
+
+bool open_vga_window(vga_mode& vga) {
+    vga.shown = vga.registers.picture();
+    return open_window(2 * vga.shown.width, 2 * vga.shown.height, 8);
+}
+
+void enlarge_vga_picture(const vga_picture& picture) {
+    for (int y = 0; y < card.frame.height; y += picture.scanlines ? 2 : 1) {
+        const int row_start = y / 2 * picture.pitch;
+        uint8_t* line = card.frame.line(y);
+        for (int x = 0; x < card.frame.width; ++x)
+            line[x] = card.vga_memory[(row_start + x / 2) % card.vga_memory.size()];
+    }
+}
+
+}  // namespace
+
+bool card_set_vesa_mode(int width, int height, int depth) {
+    card.vga.reset();
+    return open_window(width, height, depth);
+}
+
+bool card_set_vga_mode() {
+    card.vga_memory = {};
+    return open_vga_window(card.vga.emplace());
+}
+
+std::string card_error() {
+    return card.error;
+}
+
+void card_set_text_mode() {
+    window_close();
+    card = {};
+}
+
+frame_buffer& card_vesa_frame() {
+    return card.frame;
+}
+
+std::span<uint8_t> card_vga_memory() {
+    return card.vga_memory;
+}
+
+void card_port_write(uint16_t port, uint8_t value) {
+    if (card.vga)
+        card.vga->registers.write(port, value);
+}
+
+uint8_t card_port_read(uint16_t port) {
+    return card.vga ? card.vga->registers.read(port) : 0;
+}
+
+void card_set_colour(int pen, rgb six_bit_guns) {
+    card.palette[pen] = six_bit_guns;
+    card.palette_changed = true;
+}
+
+const dac_palette& card_palette() {
+    return card.palette;
+}
+
+void card_scan_out() {
+    if (card.vga) {
+        if (card.vga->shown != card.vga->registers.picture())
+            open_vga_window(*card.vga);
+        enlarge_vga_picture(card.vga->shown);
+    }
+    if (!card.frame.bytes.empty())
+        window_show(card.frame, std::exchange(card.palette_changed, false) ? &card.palette : nullptr);
+}
+
+void card_wait_for_retrace() {
+    const int64_t now = uclock();
+    const int64_t next_field = now * refresh_rate / uclock_ticks_per_second + 1;
+    uclock_sleep((next_field * uclock_ticks_per_second + refresh_rate - 1) / refresh_rate - now);
+}
