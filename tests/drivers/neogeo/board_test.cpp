@@ -18,6 +18,7 @@
 #include "drivers/neogeo/video_memory.h"
 #include "sound/ym2610.h"
 #include "support/test_board.h"
+#include "support/test_host.h"
 #include "support/test_machine.h"
 #include "util/text.h"
 
@@ -136,6 +137,16 @@ TEST_F(Board, ControlsAppearInTheirRegisters) {
     EXPECT_EQ(board.read(0x380000), 0xFF00);
     EXPECT_EQ(board.read(0x300080), 0x0080);
     EXPECT_EQ(board.read(0x320000), 0x0107);
+
+    current_machine.input_ports[21].keycode = scancode::y;  // player 2's D
+    host.hold({scancode::up, scancode::y, scancode::digit7, scancode::f2});
+    input_ports_update_frame();
+    EXPECT_EQ(board.read(0x300000), 0xFEBF);
+    EXPECT_EQ(board.read(0x380000), 0xF700);
+    EXPECT_EQ(board.read(0x300080), 0x0000);
+    EXPECT_EQ(board.read(0x340000), 0x7F00);
+    options.trackball = true;
+    EXPECT_EQ(board.read(0x340000), 0xFE00);
 }
 
 TEST_F(Board, TheTrackballsAxesShareTheFirstController) {
@@ -219,6 +230,10 @@ TEST_F(Board, TheOtherMachinesRaiseLevel2OnceAFrameAfterTheStartCommand) {
     board.run_frames(3);
     EXPECT_EQ(board.read(level2_count), 3);
     EXPECT_EQ(board.read(level1_count), 6);
+
+    host.hold({scancode::f1});
+    board.run_frames(2);
+    EXPECT_EQ(board.read(level2_count), 5);
 }
 
 TEST_F(Board, TheAnimationCounterFollowsItsSpeed) {
