@@ -101,6 +101,11 @@ osd_file_ptr open_input_log(const char* switch_name, file_mode mode, argument_li
     return log;
 }
 
+bool records_over_playback(argument_list arguments) {
+    const auto played = config_switch_value(arguments, "playback"), recorded = config_switch_value(arguments, "record");
+    return played && recorded && equals_ignoring_case(*played, *recorded);
+}
+
 void write_log_header(osd_file& log, const game_driver& game) {
     input_log_header header{};
     std::memcpy(header.data(), game.name.data(), std::min(game.name.size(), header.size()));
@@ -117,6 +122,10 @@ const game_driver* choose_game(osd_file* playback, argument_list arguments) {
 }
 
 bool play(argument_list arguments, bool has_display) {
+    if (records_over_playback(arguments)) {
+        std::printf("An input log cannot be played and recorded at once\n");
+        return false;
+    }
     config_get_inp_path(arguments);
     const osd_file_ptr playback = open_input_log("playback", file_mode::read, arguments);
     const game_driver* game = choose_game(playback.get(), arguments);
@@ -180,6 +189,8 @@ int program_run(std::vector<std::string> arguments, void (*library_started)()) {
     ignore_config_flag = config_has_switch(arguments, "ignorecfg");
     const file_ptr log(config_has_switch(arguments, "log") ? std::fopen("error.log", "w") : nullptr);
     error_log = log.get();
+    if (log)
+        std::setvbuf(log.get(), nullptr, _IOLBF, BUFSIZ);  // its last lines matter most after a crash
 
     const bool has_display = desktop_start();
     if (library_started)

@@ -35,6 +35,8 @@ played_game::played_game(std::vector<std::string> arguments) {
     host.close_requested = false;
     host.hold({});
     host.on_step = [this] {
+        if (--steps_left > 0)
+            return;
         tests_turn.release();
         programs_turn.acquire();
     };
@@ -57,10 +59,11 @@ void played_game::pass_startup_screens() {
 }
 
 void played_game::run(int steps) {
-    for (; steps > 0 && !has_ended(); --steps) {
-        programs_turn.release();
-        tests_turn.acquire();
-    }
+    if (steps <= 0 || has_ended())
+        return;
+    steps_left = steps;
+    programs_turn.release();
+    tests_turn.acquire();
 }
 
 void played_game::hold(const std::set<int>& keys, int steps) {

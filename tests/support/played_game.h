@@ -39,6 +39,7 @@ public:
 private:
     std::binary_semaphore programs_turn{0};
     std::binary_semaphore tests_turn{0};
+    int steps_left = 1;
     std::optional<int> exit_code;
     std::thread program;
 };

@@ -69,7 +69,7 @@ bool edit_key(int code, std::string& text, size_t& cursor, size_t max_length) {
             break;
         case scancode::insert:
             if (text.size() < max_length && cursor < text.size())
-                text.insert(cursor, " ");
+                text.insert(cursor, 1, ' ');
             break;
         case scancode::backspace:
             if (cursor > 0)

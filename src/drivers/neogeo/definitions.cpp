@@ -210,9 +210,10 @@ bool find_section(std::string_view& text, std::string_view name) {
 }
 
 game_driver* read_record_to_fill(section_reader& in) {
+    static game_driver* const blank_record = driver_named("dummy");  // once filled, it has another name
     in.skip_line();
     if (!equals_ignoring_case(in.word(), "CLONE"))
-        return in.ok() ? driver_named("dummy") : nullptr;
+        return in.ok() ? blank_record : nullptr;
 
     const std::string name = in.word();
     if (in.ok())

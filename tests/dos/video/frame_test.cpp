@@ -1,0 +1,96 @@
+#include <gmock/gmock.h>
+
+#include "dos/profiler.h"
+#include "host/clock.h"
+#include "support/test_display.h"
+#include "support/test_host.h"
+#include "support/test_machine.h"
+
+namespace {
+
+constexpr int64_t millisecond = uclock_ticks_per_second / 1000;
+
+/// Answers the seconds that the frames took. Only those that are not skipped cost the drawing time.
+double run_frames(int count, int64_t drawing_time = millisecond) {
+    const int64_t start = uclock();
+    for (int frame = 0; frame < count; ++frame) {
+        uclock_sleep(osd_frame_is_skipped() ? millisecond : drawing_time);
+        osd_frame_update();
+    }
+    return static_cast<double>(uclock() - start) / uclock_ticks_per_second;
+}
+
+void press(int key) {
+    host.hold({key});
+    run_frames(1);
+    host.hold({});
+    run_frames(1);
+}
+
+TEST(pacing, every_skip_level_keeps_sixty_frames_a_second) {
+    for (int level = 0; level < 12; ++level) {
+        test_display screen;
+        ASSERT_TRUE(screen.open({"-fs", std::to_string(level), "-320x240"}));
+        run_frames(24);
+        host.frames_shown = 0;
+        EXPECT_NEAR(run_frames(60), 1, 0.001) << level;
+        EXPECT_EQ(host.frames_shown, 5 * (12 - level));
+    }
+}
+
+TEST(pacing, the_retrace_paces_a_game_of_half_its_rate) {
+    test_display screen;
+    screen.board.frames_per_second = 30;
+    ASSERT_TRUE(screen.open({"-vsync", "-fs", "0"}));
+    run_frames(1);
+    EXPECT_NEAR(run_frames(30), 1, 0.001);
+}
+
+TEST(pacing, automatic_skipping_rises_on_a_slow_host_and_falls_again) {
+    test_display screen;
+    ASSERT_TRUE(screen.open({"-320x240"}));
+    run_frames(120);
+    EXPECT_EQ(osd_frame_skip_get().level, 0);
+    run_frames(120, 40 * millisecond);
+    EXPECT_GE(osd_frame_skip_get().level, 6);
+    run_frames(12 * 3 * 11);
+    EXPECT_EQ(osd_frame_skip_get().level, 0);
+}
+
+TEST(pacing, the_keys_step_the_level_and_lift_the_throttle) {
+    test_display screen;
+    ASSERT_TRUE(screen.open({"-fs", "99"}));
+    const auto setting = [] { return std::pair(osd_frame_skip_get().level, osd_frame_skip_get().automatic); };
+    EXPECT_EQ(setting(), std::pair(11, false));
+    for (const auto& next : {std::pair(0, true), {0, false}, {1, false}}) {
+        press(scancode::f9);
+        EXPECT_EQ(setting(), next);
+    }
+    press(scancode::f10);
+    EXPECT_NEAR(run_frames(60), 0.060, 0.001);
+}
+
+TEST(profiler, books_time_to_the_innermost_activity) {
+    profiler_enabled = true;
+    EXPECT_THAT(profiler_report(), testing::IsEmpty());
+    for (int slice = 0; slice < 12; ++slice) {
+        {
+            const profiler_scope cpu(activity::cpu1);
+            uclock_sleep(30);
+            const profiler_scope sound(activity::sound);
+            uclock_sleep(10);
+        }
+        const profiler_scope waiting(activity::idle);
+        uclock_sleep(60);
+    }
+    EXPECT_THAT(profiler_report(),
+                testing::ElementsAre("CPU 1 30% 75%", "Sound 10% 25%", "Idle  60%", "CPU switches   2"));
+
+    log_capture log;
+    profiler_mark(activity::end);
+    for (int depth = 0; depth < 11; ++depth)
+        profiler_mark(activity::user1);
+    EXPECT_EQ(log.text(), "Profiler error: FILO buffer underflow\nProfiler error: FILO buffer overflow\n");
+}
+
+}  // namespace
