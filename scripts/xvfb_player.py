@@ -1,0 +1,144 @@
+"""Plays the real program on a virtual X server, with real key presses.
+
+As a command, it plays the cartridge for a few seconds and saves a picture: xvfb_player.py VEXO CARTRIDGE PNG
+"""
+
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+from pathlib import Path
+
+
+def wait_for(what, condition, seconds=30):
+    """The first true answer of `condition`."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if answer := condition():
+            return answer
+        time.sleep(0.05)
+    raise TimeoutError(f"gave up waiting for {what}")
+
+
+def read_pcx(path):
+    """The rows of an 8-bit PCX file as lists of (r, g, b); None while the file is incomplete."""
+    data = path.read_bytes()
+    if len(data) < 128 + 769 or data[-769] != 12:
+        return None
+    right, bottom = struct.unpack_from("<HH", data, 8)
+    (pitch,) = struct.unpack_from("<H", data, 66)
+    palette = [tuple(data[-768:][3 * pen : 3 * pen + 3]) for pen in range(256)]
+    pens, packed = bytearray(), iter(data[128:-769])
+    for byte in packed:
+        pens += bytes([next(packed, 0)]) * (byte & 0x3F) if byte >= 0xC0 else bytes([byte])
+    if len(pens) < pitch * (bottom + 1):
+        return None
+    return [[palette[pen] for pen in pens[y * pitch :][: right + 1]] for y in range(bottom + 1)]
+
+
+def write_png(path, rows):
+    def chunk(body):
+        return struct.pack(">I", len(body) - 4) + body + struct.pack(">I", zlib.crc32(body))
+
+    header = struct.pack(">IIBBBBB", len(rows[0]), len(rows), 8, 2, 0, 0, 0)
+    pixels = b"".join(b"\0" + bytes(gun for pixel in row for gun in pixel) for row in rows)
+    chunks = (b"IHDR" + header, b"IDAT" + zlib.compress(pixels), b"IEND")
+    path.write_bytes(b"\x89PNG\r\n\x1a\n" + b"".join(map(chunk, chunks)))
+
+
+class Player:
+    """An X server and a working directory that holds the cartridge. Both last for the `with` block."""
+
+    def __init__(self, vexo, cartridge):
+        self.vexo = Path(vexo).resolve()
+        self.directory = Path(tempfile.mkdtemp(prefix="vexo-"))
+        shutil.copy(Path(cartridge) / "neogeo.drv", self.directory)
+        (self.directory / "roms").symlink_to(Path(cartridge).resolve() / "roms")
+        self.game = self.window = None
+
+        command = ["Xvfb", "-displayfd", "1", "-noreset", "-screen", "0", "1280x1024x24"]
+        self.server = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.environment = dict(os.environ, DISPLAY=":" + self.server.stdout.readline().strip())
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        for process in filter(None, (self.game, self.server)):
+            process.terminate()
+            process.communicate()
+        shutil.rmtree(self.directory)
+
+    def run(self, *command, **options):
+        return subprocess.run(
+            command, cwd=self.directory, env=self.environment, capture_output=True, text=True, check=False, **options
+        )
+
+    def start(self, *arguments):
+        """Starts a game and answers its start-up screens."""
+        log = self.directory / "error.log"
+        log.unlink(missing_ok=True)
+        self.game = subprocess.Popen(
+            [self.vexo, "-log", *arguments],
+            cwd=self.directory,
+            env=self.environment,
+            stdin=subprocess.DEVNULL,
+            stdout=subprocess.PIPE,
+            text=True,
+        )
+
+        def window():
+            return self.run("xdotool", "search", "--onlyvisible", "--name", "^VEXO$").stdout.strip()
+
+        def machine_runs():
+            self.window = window() or self.window
+            self.run("xdotool", "windowfocus", self.window)
+            self.press("o", "k")
+            return "Machine reset" in log.read_text(errors="replace")
+
+        self.window = wait_for("the window", window)
+        wait_for("the machine to start", machine_runs)
+
+    def hold(self, key, seconds):
+        self.run("xdotool", "keydown", key, "sleep", str(seconds), "keyup", key)
+
+    def press(self, *keys):
+        for key in keys:
+            self.hold(key, 0.1)
+            time.sleep(0.1)
+
+    def snapshot(self):
+        """What F12 saves."""
+        folder = self.directory / "PCX"
+        shutil.rmtree(folder, ignore_errors=True)
+
+        def saved():
+            self.press("F12")
+            return next((read_pcx(path) for path in sorted(folder.glob("*.pcx"))), None)
+
+        return wait_for("a snapshot", saved)
+
+    def finish(self):
+        """Waits for the program's end, and answers its exit code and what it printed."""
+        output, _ = self.game.communicate(timeout=20)
+        code, self.game = self.game.returncode, None
+        return code, output
+
+
+def main(vexo, cartridge, picture):
+    with Player(vexo, cartridge) as player:
+        player.start("demo", "-soundcard", "0", "-noscanlines", "-double", "-640x480")
+        time.sleep(3)
+        player.press("3", "1")
+        time.sleep(4)
+        write_png(Path(picture), [row[:608] for row in player.snapshot()[:448]])
+        player.press("Escape")
+        return player.finish()[0]
+
+
+if __name__ == "__main__":
+    sys.exit(main(*sys.argv[1:]))
