@@ -3,20 +3,10 @@
 #include <algorithm>
 #include <array>
 
+#include "core/file_reading.h"
 #include "util/bytes.h"
 
 namespace {
-
-/// Grows with what the file really holds, whatever its header claims.
-bool read_exactly(osd_file& file, std::vector<uint8_t>& data, size_t length) {
-    constexpr size_t step = 1 << 16;
-    while (data.size() < length) {
-        const size_t count = std::min(step, length - data.size());
-        if (!try_resize(data, data.size() + count) || osd_file_read(file, std::span(data).last(count)) != count)
-            return false;
-    }
-    return true;
-}
 
 game_sample read_sample(osd_file& file) {
     constexpr std::string_view magic = "VEXO";
