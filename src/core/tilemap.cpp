@@ -22,6 +22,12 @@ bool axes_swapped() {
     return manager.orientation & ORIENTATION_SWAP_XY;
 }
 
+/// The game's flips as they act on the display.
+unsigned turned_flips(unsigned flips) {
+    flips &= TILE_FLIP_X | TILE_FLIP_Y;
+    return axes_swapped() ? (flips & TILE_FLIP_X) << 1 | flips >> 1 : flips;
+}
+
 void for_each_selected(const tilemap* selected, auto visit) {
     for (tilemap& map : manager.maps) {
         if (!selected || selected == &map)
@@ -57,9 +63,7 @@ void fetch_description(tilemap& map, int index) {
     palette_remove_usage(description.first_colour, description.pen_usage);
     map.get_tile_info(cell.min_x, cell.min_y);
     description = tile_info;
-    description.flags ^= map.flip & (TILE_FLIP_X | TILE_FLIP_Y);
-    if (axes_swapped() && !(description.flags & TILE_FLIP_X) != !(description.flags & TILE_FLIP_Y))
-        description.flags ^= TILE_FLIP_X | TILE_FLIP_Y;
+    description.flags = (tile_info.flags & ~(TILE_FLIP_X | TILE_FLIP_Y)) | turned_flips(tile_info.flags ^ map.flip);
     palette_add_usage(description.first_colour, description.pen_usage);
 }
 
@@ -218,7 +222,7 @@ void tilemap_set_flip(tilemap* map, unsigned flip) {
     for_each_selected(map, [flip](tilemap& each) {
         if (std::exchange(each.flip, flip) == flip)
             return;
-        manager.orientation = current_machine.orientation ^ (flip & (ORIENTATION_FLIP_X | ORIENTATION_FLIP_Y));
+        manager.orientation = current_machine.orientation ^ turned_flips(flip);
         tilemap_mark_all_tiles_dirty(each);
     });
 }
