@@ -55,7 +55,8 @@ void fill_game_palette() {
     for (size_t i = 0; i < values.size(); ++i)
         values[i] = i < game.palette.size() ? game.palette[i] : rgb{full_if(i & 1), full_if(i & 2), full_if(i & 4)};
     for (size_t i = 0; i < palette.colortable.size(); ++i)
-        palette.colortable[i] = !game.palette.empty() && i < game.colortable.size() ? game.colortable[i] : i;
+        palette.colortable[i] =
+            !game.palette.empty() && i < game.colortable.size() ? game.colortable[i] : i % values.size();
 
     if (game.palette.empty() && board().palette_init_hook) {
         const int* region = std::get_if<int>(&game.colour_prom);
