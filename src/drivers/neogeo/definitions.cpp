@@ -173,6 +173,17 @@ std::string fault_in_regions(const RomModule& roms) {
     return "";
 }
 
+/// Names become parts of paths, and both this file and an input log that names the game may be a stranger's.
+std::string fault_in_names(std::string_view game, const RomModule& roms) {
+    if (game.find_first_of("/\\") != game.npos)
+        return "a game's name cannot contain a directory";
+    for (const rom_entry& rom : roms) {
+        if (rom.name.find("../") != rom.name.npos || rom.name.find("..\\") != rom.name.npos)
+            return rom.name + " lies outside the game's ROM set";
+    }
+    return "";
+}
+
 /// The board reads all but the fix region for as long as it runs, and can do without only the samples.
 void keep_needed_regions(RomModule& roms) {
     int region = 0;
@@ -287,8 +298,10 @@ game_driver* drvdef_load(std::string_view typed_game_name) {
     if (!record)
         return nullptr;
     const definition game = read_definition(in, record->roms);
-    if (const std::string fault = fault_in_regions(game.roms); !fault.empty())
-        in.fail("Definition error : " + fault + ".\n");
+    for (const std::string& fault : {fault_in_regions(game.roms), fault_in_names(typed_game_name, game.roms)}) {
+        if (!fault.empty())
+            in.fail("Definition error : " + fault + ".\n");
+    }
     if (!in.ok())
         return nullptr;
 

@@ -109,12 +109,20 @@ TEST_F(Definitions, ACloneWithoutItemsPatchesItsMastersList) {
     EXPECT_EQ(drvdef_sram_hack(), std::nullopt);
 }
 
+TEST_F(Definitions, AGamesNameCannotLeadItsFilesOutOfTheirDirectories) {
+    for (const char* name : {"a/../../b", "a\\..\\..\\b"}) {
+        EXPECT_EQ(load(replaced(section, "MYGAME", name), name), nullptr);
+        EXPECT_THAT(console, EndsWith("a game's name cannot contain a directory.\n"));
+    }
+}
+
 TEST_F(Definitions, FaultsAreNamedAndLeaveTheRecordAlone) {
     struct {
         const char *from, *to, *message;
     } const cases[] = {
         {"NEW", "CLONE nosuch", "Clone error : Master driver nosuch does not exist.\n"},
         {"ROM_RELOAD", "ROM_AGAIN", "\nUnrecognized keyword : ROM_AGAIN\n"},
+        {"v1.bin", "a/../../v1.bin", "a/../../v1.bin lies outside the game's ROM set.\n"},
         {"0xE", "0 p9.bin 1", "Cannot find rom p9.bin to patch CRC.\n"},
         {"0xE", "0 neo-geo.rom 1 -1", "region 2 is missing; the board needs regions 0 to 5.\n"},
         {"0xE", "99999999999", "\nUnrecognized keyword : SRAMHACK\n"},
