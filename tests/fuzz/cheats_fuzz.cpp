@@ -12,16 +12,16 @@
 
 namespace {
 
-/// Switches the first cheat on, looks at the next one, and leaves.
+/// Presses Enter on the first cheat and on the next, and closes the window.
 void walk_through_list() {
     host.on_step = [step = size_t{0}]() mutable {
-        constexpr int keys[] = {scancode::enter, scancode::down, scancode::enter, scancode::esc};
-        host.hold({step % 2 == 0 ? scancode::none : keys[std::min(step / 2, std::size(keys) - 1)]});
-        ++step;
+        constexpr int keys[] = {scancode::enter, scancode::none, scancode::down, scancode::none, scancode::enter};
+        host.close_requested = step >= std::size(keys);
+        host.hold({host.close_requested ? scancode::none : keys[step++]});
     };
     cheat_list_menu();
     host.on_step = nullptr;
-    host.hold({});
+    host.close_requested = false;
 }
 
 void run(fuzz_input input) {
