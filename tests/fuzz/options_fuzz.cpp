@@ -21,7 +21,7 @@ void run(fuzz_input input) {
 seed_list seeds() {
     return text_seeds({
         "[config]\nsoundcard=1\nsamplerate=11025\nsamplebits=16\nstereo=no\nvolume=-3\nclock=1\nframeskip=1\n",
-        "[config]\nsoundcard=0\nresolution=320x200\nskiplines=9\nskipcolumns=9\ndepth=8\ngamma=0.5\nror=yes\n",
+        "[config]\nsoundcard=0\nresolution=640x480\nskiplines=9\nskipcolumns=9\ndepth=8\ngamma=0.5\nror=yes\n",
         "[config]\nsoundcard=0\nvesa=yes\nvesamode=vesa1\ndouble=yes\nscanlines=no\nstretch=800x600\nflipx=1\n",
         "[config]\nsoundcard=0\nvgafreq=2\nntsc=yes\nvsync=yes\ncheat=yes\n[tiny]\neagle=yes\njoystick=dual\n",
     });
