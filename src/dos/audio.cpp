@@ -39,6 +39,7 @@ struct audio_voice {
 
 struct audio_state {
     std::array<audio_voice, osd_voice_count> voices;
+    bool muted = false;
     bool device_stalled = false;
     bool opl_written = false;
 } audio;
@@ -368,7 +369,7 @@ void osd_master_volume_set(int attenuation) {
         level = static_cast<float>(level / one_decibel);
     audio_options.attenuation = attenuation;
     audio_master_level = static_cast<int>(level);
-    seal_set_mixer_value(audio_master_level);
+    osd_sound_enable(!audio.muted);  // the slider also works in the pause
 }
 
 int osd_master_volume_get() {
@@ -376,5 +377,6 @@ int osd_master_volume_get() {
 }
 
 void osd_sound_enable(bool enable) {
+    audio.muted = !enable;
     seal_set_mixer_value(enable ? audio_master_level : 0);
 }
