@@ -4,6 +4,7 @@
 
 #include "core/drawing.h"
 #include "core/geometry.h"
+#include "core/palette.h"
 #include "drivers/neogeo/sprite_tiles.h"
 #include "drivers/neogeo/tile_drawing.h"
 #include "ui/screen.h"
@@ -26,6 +27,18 @@ struct viewer {
     int columns() const { return std::max(ui_width() / elements().width, 1); }
     int page() const { return columns() * std::max((ui_height() - ui_cell_height()) / elements().height, 1); }
 
+    /// An 8-bit display has pens only for the colours that the game last showed, so the page must ask for its own.
+    void take_pens() const {
+        const size_t size = elements().colour_granularity;
+        const size_t start = current_machine.machine->gfx_decode_list[set].first_colour + colour * size;
+        for (size_t entry = start; entry < start + size; ++entry)
+            palette_add_usage(entry, 1);
+        palette_mark_used_from_counts();
+        palette_recalc_pens();
+        for (size_t entry = start; entry < start + size; ++entry)
+            palette_remove_usage(entry, 1);
+    }
+
     void draw_element(int code, int x, int y) const {
         osd_bitmap& screen = *current_machine.screen_bitmap;
         const rectangle area =
@@ -40,6 +53,7 @@ struct viewer {
     }
 
     void draw() const {
+        take_pens();
         ui_clear_screen();
         const int shown = std::min(page(), count() - first);
         for (int i = 0; i < shown; ++i)
@@ -53,6 +67,7 @@ struct viewer {
         const int next_set = set + ui_horizontal_step();
         if (next_set >= 0 && next_set < max_gfx_sets && current_machine.gfx[next_set])
             set = next_set;
+        colour %= std::max(elements().colour_codes, 1);
 
         if (osd_key_pressed_repeat(scancode::page_down, 4) && first + step < count())
             first += step;
@@ -76,11 +91,13 @@ void ui_gfx_viewer() {
     if (!current_machine.gfx[0])
         return;
     const ui_orientation_scope upright;
+    const std::vector<colour_state> games_colours = palette_colour_state;
     viewer view;
     do {
         view.draw();
         osd_frame_update();
         view.handle_keys();
     } while (!osd_key_pressed_once(UI_KEY_GFX_VIEWER) && !osd_key_pressed_once(UI_KEY_CANCEL) && !osd_quit_requested());
+    palette_colour_state = games_colours;
     ui_clear_screen();
 }

@@ -79,6 +79,8 @@ void ui_text_centred(std::string_view text, int y) {
 }
 
 void ui_text_display(std::span<const ui_text_item> items) {
+    const osd_bitmap& screen = *current_machine.screen_bitmap;
+    osd_dirty_mark(0, 0, screen.width - 1, screen.height - 1);
     std::ranges::for_each(items, draw_wrapped);
 }
 
