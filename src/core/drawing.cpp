@@ -13,6 +13,11 @@ struct picture {
     int width;
     int height;
     const uint16_t* pens;  // null when the pixels are pens already
+
+    template <typename Pixel>
+    const Pixel* row(int y) const {
+        return bitmap.row<Pixel>(first_row + y);
+    }
 };
 
 /// Where a picture goes, in the coordinates of the bitmap.
@@ -21,6 +26,10 @@ struct placement {
     rectangle visible;
     bool flip_x;
     bool flip_y;
+
+    // How far a column or row of the bitmap is from the edge at which the picture begins.
+    int steps_across(int x) const { return flip_x ? whole.max_x - x : x - whole.min_x; }
+    int steps_down(int y) const { return flip_y ? whole.max_y - y : y - whole.min_y; }
 };
 
 rectangle in_bitmap(const osd_bitmap& bitmap, const rectangle& area) {
@@ -49,19 +58,33 @@ placement place(const osd_bitmap& target, int x, int y, int width, int height, b
 
 /// Steps through the source in 16.16 fixed point. `plot(destination, source pixel)` decides what a pixel becomes.
 template <typename Target, typename Source>
-void draw_pixels(osd_bitmap& target, const picture& from, const placement& at, auto plot) {
+void draw_scaled(osd_bitmap& target, const picture& from, const placement& at, auto plot) {
     const int64_t step_x = (int64_t{from.width} << 16) / at.whole.width();
     const int64_t step_y = (int64_t{from.height} << 16) / at.whole.height();
-    const int64_t first_u =
-        step_x * (at.flip_x ? at.whole.max_x - at.visible.min_x : at.visible.min_x - at.whole.min_x);
+    const int64_t first_u = step_x * at.steps_across(at.visible.min_x);
 
     for (int y = at.visible.min_y; y <= at.visible.max_y; ++y) {
-        const int64_t v = step_y * (at.flip_y ? at.whole.max_y - y : y - at.whole.min_y);
-        const Source* source = from.bitmap.row<Source>(from.first_row + static_cast<int>(v >> 16));
+        const Source* source = from.row<Source>(static_cast<int>(step_y * at.steps_down(y) >> 16));
         Target* row = target.row<Target>(y);
         int64_t u = first_u;
         for (int x = at.visible.min_x; x <= at.visible.max_x; ++x, u += at.flip_x ? -step_x : step_x)
             plot(row[x], source[u >> 16]);
+    }
+}
+
+/// Text and fixed layers draw a thousand tiles a frame just as they are, so that case has a loop of its own.
+template <typename Target, typename Source>
+void draw_pixels(osd_bitmap& target, const picture& from, const placement& at, auto plot) {
+    if (at.flip_x || at.whole.width() != from.width || at.whole.height() != from.height) {
+        draw_scaled<Target, Source>(target, from, at, plot);
+        return;
+    }
+    const rectangle area = at.visible;
+    const int first_column = at.steps_across(area.min_x);
+    for (int y = area.min_y; y <= area.max_y; ++y) {
+        const Source* source = from.row<Source>(at.steps_down(y)) + first_column;
+        for (Target& out : std::span(target.row<Target>(y) + area.min_x, area.width()))
+            plot(out, *source++);
     }
 }
 
@@ -86,15 +109,20 @@ void draw_in_mode(osd_bitmap& target, const picture& from, const placement& at, 
     }
 }
 
-void draw(osd_bitmap& target, const picture& from, const placement& at, transparency mode, uint32_t value) {
-    if (is_empty(at.visible))
-        return;
-    if (target.depth == 8)
-        (from.bitmap.depth == 8 ? draw_in_mode<uint8_t, uint8_t> : draw_in_mode<uint8_t, uint16_t>)(target, from, at,
-                                                                                                    mode, value);
+template <typename Target>
+void draw_at_depth(osd_bitmap& target, const picture& from, const placement& at, transparency mode, uint32_t value) {
+    if (from.bitmap.depth == 8)
+        draw_in_mode<Target, uint8_t>(target, from, at, mode, value);
     else
-        (from.bitmap.depth == 8 ? draw_in_mode<uint16_t, uint8_t> : draw_in_mode<uint16_t, uint16_t>)(target, from, at,
-                                                                                                      mode, value);
+        draw_in_mode<Target, uint16_t>(target, from, at, mode, value);
+}
+
+constexpr auto gfx_draw_8bit = draw_at_depth<uint8_t>;
+constexpr auto gfx_draw_16bit = draw_at_depth<uint16_t>;
+
+void draw(osd_bitmap& target, const picture& from, const placement& at, transparency mode, uint32_t value) {
+    if (!is_empty(at.visible))
+        (target.depth == 8 ? gfx_draw_8bit : gfx_draw_16bit)(target, from, at, mode, value);
 }
 
 /// A transparent colour is compared as its pen.
@@ -146,8 +174,14 @@ void gfx_draw(osd_bitmap& target, const gfx_element& set, uint32_t code, uint32_
               int x, int y, const rectangle* clip, transparency mode, uint32_t value) {
     const picture element = element_of(set, code, colour);
     value = resolved(mode, value);
-    if (!set.pen_usage.empty() && (set.pen_usage[code % set.count] & ~hidden_values(set, element, mode, value)) == 0)
-        return;
+    if (!set.pen_usage.empty() && mode != transparency::through) {
+        const uint32_t used = set.pen_usage[code % set.count];
+        const uint32_t hidden = used & hidden_values(set, element, mode, value);
+        if (hidden == used)
+            return;
+        if (hidden == 0 && element.pens)
+            mode = transparency::none;
+    }
 
     const placement at = place(target, x, y, set.width, set.height, flip_x, flip_y, clip);
     mark_changed(at.visible);

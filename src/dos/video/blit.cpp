@@ -52,14 +52,23 @@ void copy_area(int left, int top, int width, int height) {
                 screen_line<Pixel>(Style.vesa, Style.scale.tall * y + line) + Style.scale.wide * left, width);
 }
 
-/// A cell that changed in the frame before is copied too: what was drawn there then may have been erased since.
+/// A cell that changed in the frame before counts too: what was drawn there then may have been erased since.
+bool is_dirty_at(int x, int y) {
+    const int row = y / dirty_cell_size, column = x / dirty_cell_size;
+    return display.dirty_grid[row][column] || display.dirty_grid_previous[row][column];
+}
+
+/// Neighbouring cells of a band are copied as one run.
 template <blit_style Style>
 void copy_dirty_cells() {
+    const int columns = display.gfx_display_columns;
     for (int y = 0; y < display.gfx_display_lines; y += dirty_cell_size) {
-        for (int x = 0; x < display.gfx_display_columns; x += dirty_cell_size) {
-            const int row = y / dirty_cell_size, column = x / dirty_cell_size;
-            if (display.dirty_grid[row][column] || display.dirty_grid_previous[row][column])
-                copy_area<Style>(x, y, std::min(dirty_cell_size, display.gfx_display_columns - x),
+        for (int x = 0; x < columns; x += dirty_cell_size) {
+            const int start = x;
+            while (x < columns && is_dirty_at(x, y))
+                x += dirty_cell_size;
+            if (x > start)
+                copy_area<Style>(start, y, std::min(x, columns) - start,
                                  std::min(dirty_cell_size, display.gfx_display_lines - y));
         }
     }

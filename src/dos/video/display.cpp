@@ -43,7 +43,7 @@ void move_window_to(int64_t column, int64_t line) {
                         display.skiplines + display.gfx_display_lines - 1);
 }
 
-/// Centres the visible area on the screen. What does not fit is cut off evenly on both sides.
+/// Centres the visible area on the screen. Of one that does not fit a part is shown, and panning reaches the rest.
 void video_set_visible(const rectangle& area) {
     const display_mode& mode = display.mode;
     const unsigned turn = current_machine.orientation & (display.vector_game ? ORIENTATION_SWAP_XY : ~0u);
