@@ -13,6 +13,7 @@
 namespace {
 
 using picture_ptr = std::unique_ptr<BITMAP, released_by<destroy_bitmap>>;
+using packfile_ptr = std::unique_ptr<PACKFILE, released_by<pack_fclose>>;
 
 int snapshot_number = 0;
 
@@ -45,19 +46,36 @@ picture_ptr take_picture() {
     return picture_of(shown.depth, width, height, [&](int y) { return shown.line(display.gfx_yoffset + y) + left; });
 }
 
+/// The library's own files do not tell when their last block could not be written, so it encodes into memory.
+std::optional<std::vector<uint8_t>> encode_pcx(BITMAP& picture) {
+    PALETTE palette{};
+    std::ranges::transform(card_palette(), palette, [](rgb colour) { return RGB{colour.r, colour.g, colour.b, 0}; });
+
+    PACKFILE_VTABLE into_memory{};
+    into_memory.pf_putc = [](int byte, void* bytes) {
+        static_cast<std::vector<uint8_t>*>(bytes)->push_back(byte);
+        return byte;
+    };
+    into_memory.pf_fclose = [](void*) { return 0; };
+
+    std::vector<uint8_t> bytes;
+    const packfile_ptr file(pack_fopen_vtable(&into_memory, &bytes));
+    if (!file || save_pcx_pf(file.get(), &picture, palette) != 0)
+        return std::nullopt;
+    return bytes;
+}
+
 }  // namespace
 
 void osd_snapshot_save() {
     std::error_code ignored;  // what goes wrong here makes the saving fail
     while (exists(snapshot_path(), ignored))
         ++snapshot_number;
-    const std::filesystem::path path = snapshot_path();
-    create_directories(path.parent_path(), ignored);
 
-    PALETTE palette{};
-    std::ranges::transform(card_palette(), palette, [](rgb colour) { return RGB{colour.r, colour.g, colour.b, 0}; });
     const picture_ptr picture = take_picture();
-    if (!picture || save_pcx(path.c_str(), picture.get(), palette) != 0)
-        report_write_failure(path, errno);
+    if (const auto bytes = picture ? encode_pcx(*picture) : std::nullopt)
+        replace_file(snapshot_path(), *bytes);
+    else
+        report_write_failure(snapshot_path(), ENOMEM);
     ++snapshot_number;
 }
