@@ -1,9 +1,14 @@
 #include "dos/video/display.h"
 
+#include <allegro.h>
 #include <gmock/gmock.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <fstream>
+#include <random>
 
+#include "core/drawing.h"
 #include "dos/fileio.h"
 #include "dos/video/blit.h"
 #include "host/video_card.h"
@@ -13,6 +18,7 @@
 #include "support/test_machine.h"
 #include "ui/text.h"
 #include "util/files.h"
+#include "util/text.h"
 
 namespace {
 
@@ -63,6 +69,9 @@ TEST(display, the_mode_and_the_routine_follow_from_the_game_and_the_options) {
         {304, 224, deep, 0,      {"-256x256"},                    512,  512, "dirty0_vga"},
         {304, 224, 0,    0,      {"-224x288", "-noscanlines"},    448,  576, "dirty0_vga"},
         {304, 224, 0,    0,      {"-200x320"},                    400,  640, "dirty0_vga"},
+        {288, 224, 0,    0,      {"-noscanlines"},                576,  448, "dirty0_vga"},
+        {288, 224, 0,    turned, {},                              448,  576, "dirty0_vga"},
+        {256, 256, 0,    turned, {},                              512,  512, "dirty0_vga"},
         {320, 200, VIDEO_SUPPORTS_DIRTY, 0, {},                   640,  408, "dirty1_vga"},
         {256, 224, 0,    0,      {"-no256x224_hor"},              576,  448, "dirty0_vga"},
         {256, 224, deep, 0,      {"-stretch", "800x600"},         800,  600, "dirty0_vesa_3x_2xs_8bpp"},
@@ -82,6 +91,65 @@ TEST(display, the_mode_and_the_routine_follow_from_the_game_and_the_options) {
         EXPECT_EQ(host.picture->depth, display.bitmap->depth);
         EXPECT_EQ(blit_routine_for_display().name, "blitscreen_" + expected.routine);
     }
+}
+
+/// Under the sanitizers this also shows that no blit leaves the bitmap or the card's memory.
+TEST(display, any_mixture_of_options_keeps_the_picture_on_the_screen) {
+    const std::vector<std::vector<std::string>> choices = {{"-256x256"},
+                                                           {"-200x320"},
+                                                           {"-321x241"},
+                                                           {"-320x480"},
+                                                           {"-400x600"},
+                                                           {"-ntsc"},
+                                                           {"-vesa"},
+                                                           {"-autovesa"},
+                                                           {"-double"},
+                                                           {"-nodouble"},
+                                                           {"-noscanlines"},
+                                                           {"-eagle"},
+                                                           {"-stretch", "800x600"},
+                                                           {"-stretch", "1024x768"},
+                                                           {"-skiplines", "999"},
+                                                           {"-skipcolumns", "999"}};
+    std::mt19937 random(1);
+    const auto pick = [&](size_t count) { return static_cast<int>(random() % count); };
+    for (int round = 0; round < 200; ++round) {
+        std::vector<std::string> arguments;
+        for (int count = pick(5); count > 0; --count)
+            std::ranges::copy(choices[pick(choices.size())], std::back_inserter(arguments));
+        SCOPED_TRACE(testing::PrintToString(arguments));
+        test_display screen;
+        const int width = 200 + pick(130), height = 200 + pick(100);
+        screen.set_screen(width, height, pick(64));
+        ASSERT_TRUE(screen.open(arguments, pick(8)));
+        update_screen();
+
+        ASSERT_LE(display.gfx_xoffset + display.scale.wide * display.gfx_display_columns, display.mode.gfx_width);
+        ASSERT_LE(display.gfx_yoffset + display.scale.tall * display.gfx_display_lines, display.mode.gfx_height);
+        ASSERT_LE(display.skipcolumns + display.gfx_display_columns, display.bitmap->width);
+        ASSERT_LE(display.skiplines + display.gfx_display_lines, display.bitmap->height);
+    }
+}
+
+TEST(display, a_game_that_marks_its_changes_gets_only_those_copied) {
+    test_display screen;
+    screen.set_screen(640, 480, VIDEO_SUPPORTS_DIRTY);
+    ASSERT_TRUE(screen.open());
+    osd_frame_update();
+    osd_frame_update();
+
+    std::ranges::fill(display.bitmap->pixels, 7);
+    const rectangle area = {47, 48, 31, 31};
+    bitmap_fill(*display.bitmap, 9, &area);
+    osd_frame_update();
+    const std::span<const uint8_t> shown = host.picture->bytes;
+    EXPECT_EQ(std::ranges::count(shown, 9), 2);
+    EXPECT_EQ(std::ranges::count(shown, 7), 2 * 16 * 16 - 2);
+
+    osd_clear_screen();
+    EXPECT_EQ(std::ranges::count(shown, 0), 640 * 480);
+    osd_frame_update();
+    EXPECT_EQ(std::ranges::count(shown, 0), 0);
 }
 
 TEST(display, a_mode_that_the_card_lacks_gives_way_or_is_reported) {
@@ -179,6 +247,56 @@ TEST(snapshots, get_a_directory_and_a_free_name_and_stay_within_the_screen) {
     osd_snapshot_save();
     EXPECT_THAT(testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr(),
                 HasSubstr("below-a-file"));
+}
+
+/// Its size, and the colour of its first pixel.
+std::string describe_pcx(const char* path) {
+    PALETTE colours;
+    set_color_conversion(COLORCONV_NONE);
+    const std::unique_ptr<BITMAP, released_by<destroy_bitmap>> picture(load_pcx(path, colours));
+    if (!picture)
+        return "unreadable";
+    select_palette(colours);
+    const int depth = bitmap_color_depth(picture.get()), pixel = getpixel(picture.get(), 0, 0);
+    return format_text("%dx%d %02x%02x%02x", picture->w, picture->h, getr_depth(depth, pixel), getg_depth(depth, pixel),
+                       getb_depth(depth, pixel));
+}
+
+TEST(snapshots, keep_the_colours_of_every_kind_of_mode) {
+    temp_directory directory;
+    const auto snap = [](const std::vector<std::string>& arguments) {
+        test_display screen;
+        screen.board.video_attributes = VIDEO_NEEDS_16BIT;
+        EXPECT_TRUE(screen.open(arguments));
+        osd_modify_pen(5, {255, 255, 0});
+        bitmap_fill(*display.bitmap, display.mode.depth == 8 ? 5 : makecol(255, 255, 0), nullptr);
+        osd_frame_update();
+        std::filesystem::remove_all("PCX");
+        osd_snapshot_save();
+        return describe_pcx(std::filesystem::directory_iterator("PCX")->path().c_str());
+    };
+    EXPECT_EQ(snap({}), "624x464 ffff00");
+    EXPECT_EQ(snap({"-depth", "8"}), "624x464 ffff00");
+    EXPECT_EQ(snap({"-288x224"}), "320x256 ffff00");
+}
+
+/// So small a picture stays in a stream's buffer until the file is closed.
+TEST(snapshots, one_that_the_disk_has_no_room_for_is_reported_and_leaves_nothing) {
+    temp_directory directory;
+    test_display screen;
+    screen.set_screen(64, 64);
+    ASSERT_TRUE(screen.open());
+
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit usual{};
+    getrlimit(RLIMIT_FSIZE, &usual);
+    const rlimit full_disk{500, usual.rlim_max};
+    testing::internal::CaptureStdout();
+    setrlimit(RLIMIT_FSIZE, &full_disk);
+    osd_snapshot_save();
+    setrlimit(RLIMIT_FSIZE, &usual);
+    EXPECT_THAT(testing::internal::GetCapturedStdout(), HasSubstr("Unable to write PCX/disp"));
+    EXPECT_TRUE(std::filesystem::is_empty("PCX"));
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include <gmock/gmock.h>
 
+#include "core/machine.h"
 #include "dos/profiler.h"
 #include "host/clock.h"
 #include "support/test_display.h"
 #include "support/test_host.h"
 #include "support/test_machine.h"
+#include "ui/text.h"
 
 namespace {
 
@@ -38,6 +40,16 @@ TEST(pacing, every_skip_level_keeps_sixty_frames_a_second) {
     }
 }
 
+TEST(pacing, a_short_delay_is_made_up_for_but_not_a_long_one) {
+    test_display screen;
+    ASSERT_TRUE(screen.open({"-fs", "0", "-320x240"}));
+    run_frames(24);
+    uclock_sleep(60 * millisecond);
+    EXPECT_NEAR(run_frames(24), 0.400 - 0.060, 0.001);
+    uclock_sleep(10'000 * millisecond);
+    EXPECT_GT(run_frames(60), 0.8) << "at most one cycle runs fast";
+}
+
 TEST(pacing, the_retrace_paces_a_game_of_half_its_rate) {
     test_display screen;
     screen.board.frames_per_second = 30;
@@ -68,6 +80,32 @@ TEST(pacing, the_keys_step_the_level_and_lift_the_throttle) {
     }
     press(scancode::f10);
     EXPECT_NEAR(run_frames(60), 0.060, 0.001);
+}
+
+TEST(speed_display, shows_for_two_seconds_after_a_change_of_level_and_is_then_cleared_away) {
+    test_display screen;
+    ASSERT_TRUE(screen.open({"-320x240"}));
+    osd_palette_alloc({}, {});
+    const auto is_shown = [] {
+        return std::ranges::count(current_machine.screen_bitmap->pixels, ui_font_colortable[1]) > 0;
+    };
+    press(scancode::f9);
+    screen_full_refresh = false;
+    run_frames(115);
+    EXPECT_TRUE(is_shown());
+    run_frames(5);
+    EXPECT_FALSE(is_shown());
+    EXPECT_TRUE(screen_full_refresh);
+
+    press(scancode::f11);
+    run_frames(200);
+    EXPECT_TRUE(is_shown());
+    press(scancode::f11);
+    EXPECT_FALSE(is_shown());
+
+    testing::internal::CaptureStdout();
+    osd_display_close();
+    EXPECT_THAT(testing::internal::GetCapturedStdout(), testing::StartsWith("Average FPS: 60.0"));
 }
 
 TEST(profiler, books_time_to_the_innermost_activity) {
