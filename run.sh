@@ -4,6 +4,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 vexo=$root/build/vexo
 cartridge=$root/build/cartridge
+saves=$root/saves
 
 (
     cd "$root"
@@ -12,12 +13,41 @@ cartridge=$root/build/cartridge
     cmake --build --preset release --target vexo cartridge
 ) >&2
 
-if (($#)); then
-    # The cartridge's sets are played where they were built; anything else is looked for here.
+# Whether the arguments name a set of the cartridge, or a log that was recorded from one.
+names_the_cartridge() {
+    [[ ! -f neogeo.drv ]] || return 1
     for argument; do
-        [[ $argument =~ ^[a-z0-9]+$ && -d $cartridge/roms/$argument && ! -f neogeo.drv ]] && cd "$cartridge"
+        [[ $argument =~ ^[[:alnum:]_]+$ && (-d $cartridge/roms/$argument || -f $saves/INP/$argument.inp) ]] && return
     done
-    exec "$vexo" "$@"
+    return 1
+}
+
+# Plays in a directory that outlives build/, with sound when there is a device. Paths stay relative to the caller.
+play_cartridge() {
+    local arguments=() previous='' argument status=0
+    for argument; do
+        if [[ ${previous,,} =~ ^-(cheatfile|cf|hi|cfg|pcx|sta|inp|(rom|sample|save|combo)path)$ && $argument != /* ]]; then
+            argument=$PWD/$argument
+        fi
+        arguments+=("$argument")
+        previous=$argument
+    done
+
+    mkdir -p "$saves"
+    cd "$saves"
+    ln -sf "$cartridge/roms" "$cartridge/neogeo.drv" .
+    find "$cartridge" -maxdepth 1 -name 'CHEAT.*' -exec cp -n {} . ';'
+
+    [[ " ${*,,} " != *" -soundcard "* ]] || exec "$vexo" "${arguments[@]}"
+    "$vexo" -soundcard 1 "${arguments[@]}" | tee console.txt || status=$?
+    grep -q "audio initialization failed" console.txt || exit "$status"
+    echo "There is no sound device, so the game plays without sound."
+    exec "$vexo" -soundcard 0 "${arguments[@]}"
+}
+
+if (($#)); then
+    names_the_cartridge "$@" || exec "$vexo" "$@"
+    play_cartridge "$@"
 fi
 
 if [[ -z ${DISPLAY:-} ]]; then
@@ -35,8 +65,4 @@ cat <<'KEYS'
   1  start              left Ctrl  go faster   P    pause          Esc  quit
 
 KEYS
-cd "$cartridge"
-"$vexo" demo -soundcard 1 | tee console.txt && exit
-grep -q "audio initialization failed" console.txt
-echo "There is no sound device, so the game plays without sound."
-exec "$vexo" demo -soundcard 0
+play_cartridge demo
