@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "dos/audio.h"
+#include "dos/config_file.h"
 #include "dos/fileio.h"
 #include "dos/input.h"
 #include "dos/profiler.h"
@@ -172,6 +173,7 @@ struct command_line {
     std::vector<std::string_view> words;
 
     explicit command_line(argument_list arguments) {
+        const std::string* artwork_directory = nullptr;
         for (auto next = arguments.begin(); next != arguments.end();) {
             const std::string_view argument = *next++;
             if (!argument.starts_with('-')) {
@@ -181,7 +183,12 @@ struct command_line {
             given_switch& given = switches.emplace_back(given_switch{argument.substr(1)});
             if (next != arguments.end() && config_kind_of_switch(given.name) == switch_kind::takes_value)
                 given.value = &*next++;
+            else if (next != arguments.end() && !next->starts_with('-') && equals_ignoring_case(given.name, "artwork"))
+                artwork_directory = given.value = &*next++;
         }
+        // "-artwork" is a flag, and names the directory too when a word follows. That word may be the only game name.
+        if (words.empty() && artwork_directory)
+            words.push_back(*artwork_directory);
     }
 };
 
@@ -289,10 +296,6 @@ void convert_video_options(const command_line& line) {
 
 }  // namespace
 
-void config_open(const char* file_name) {
-    set_config_file(file_name);
-}
-
 void config_parse_options(argument_list arguments, const game_driver& game) {
     const command_line line(arguments);
     read_options(game_options, line, &game);
@@ -302,7 +305,7 @@ void config_parse_options(argument_list arguments, const game_driver& game) {
     options.beam = scaled(raw.beam, 0x10000, 0x10000, 0x100000);
     options.flicker = scaled(raw.flicker, 2.55, 0, 255);
     input_options.joystick = names_a_joystick(raw.joystick);
-    flush_config_file();
+    config_save();
 }
 
 void config_get_rom_paths(argument_list arguments, const game_driver& game) {
@@ -316,7 +319,7 @@ void config_get_inp_path(argument_list arguments) {
 }
 
 switch_kind config_kind_of_switch(std::string_view name) {
-    // "artwork" is both a flag and a directory. It is the flag, which comes first, that the command line sets.
+    // "artwork" is both a flag and a directory. It counts as the flag, which comes first: it needs no value.
     for (const std::span<const option> table : option_tables) {
         for (const option& key : table)
             if (key.is_flag() ? flag_setting(name, key) != nullptr : names_value_of(name, key))

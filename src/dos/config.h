@@ -13,8 +13,6 @@
 /// The file is neither read nor written.
 inline bool ignore_config_flag = false;
 
-void config_open(const char* file_name);
-
 /// Reads every option into the settings of its module. The arguments come without the program's name.
 void config_parse_options(std::span<const std::string> arguments, const game_driver& game);
 

@@ -10,6 +10,7 @@
 #include "core/machine.h"
 #include "dos/audio.h"
 #include "dos/config.h"
+#include "dos/config_file.h"
 #include "dos/frontend/frontend.h"
 #include "dos/input.h"
 #include "drivers/neogeo/definitions.h"
@@ -197,6 +198,7 @@ int program_run(std::vector<std::string> arguments, void (*library_started)()) {
         library_started();
     config_open("vexo.cfg");
     const int exit_code = run_job_or_game(arguments, has_display);
+    config_close();
     desktop_stop();
 
     error_log = nullptr;

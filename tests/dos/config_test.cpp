@@ -1,10 +1,13 @@
 #include "dos/config.h"
 
 #include <gmock/gmock.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <fstream>
 
 #include "dos/audio.h"
+#include "dos/config_file.h"
 #include "dos/fileio.h"
 #include "dos/input.h"
 #include "dos/video/settings.h"
@@ -22,6 +25,7 @@ protected:
         desktop_start();
         config_open("vexo.cfg");
         config_parse_options(arguments, game_driver{.name = game_name});
+        config_close();
         desktop_stop();
     }
 
@@ -52,6 +56,35 @@ TEST_F(config, an_ignored_file_is_neither_read_nor_written) {
     parse({});
     EXPECT_EQ(options.clock, 12);
     EXPECT_EQ(read_text_file("vexo.cfg"), "[config]\nclock = 13\n");
+}
+
+TEST_F(config, a_save_that_is_cut_short_is_reported_and_leaves_the_old_file) {
+    const std::string mine = "[config]\nclock = 13\n";
+    std::ofstream("vexo.cfg") << mine;
+    std::signal(SIGXFSZ, SIG_IGN);
+    constexpr rlimit room{500, RLIM_INFINITY}, unlimited{RLIM_INFINITY, RLIM_INFINITY};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &room), 0);
+    testing::internal::CaptureStdout();
+    parse({});
+    const std::string console = testing::internal::GetCapturedStdout();
+    setrlimit(RLIMIT_FSIZE, &unlimited);
+
+    EXPECT_THAT(console, HasSubstr("Unable to write vexo.cfg"));
+    EXPECT_EQ(read_text_file("vexo.cfg"), mine);
+    EXPECT_EQ(options.clock, 13);
+}
+
+TEST_F(config, the_artwork_switch_is_a_flag_and_names_the_directory) {
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"-noartwork", "-artwork", "art", "game"},
+                                                      {"-noartwork", "game", "-artwork", "art"}}) {
+        parse(arguments);
+        EXPECT_TRUE(options.use_artwork);
+        EXPECT_EQ(directories.artwork, "art");
+        EXPECT_EQ(config_game_argument(arguments), "game");
+    }
+    parse({"game", "-artwork", "-nostereo"});
+    EXPECT_EQ(directories.artwork, "ARTWORK");
+    EXPECT_FALSE(audio_options.stereo);
 }
 
 TEST_F(config, values_are_converted_and_kept_in_range) {

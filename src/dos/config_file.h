@@ -1,0 +1,11 @@
+// The configuration file behind the library's `get_config_*` and `set_config_*` functions.
+#pragma once
+
+/// A file that is missing counts as empty.
+void config_open(const char* file_name);
+
+/// Writes the file if a key has changed. A failure is reported, and leaves the file as it was.
+void config_save();
+
+/// Saves for the last time. The library must still be running.
+void config_close();
