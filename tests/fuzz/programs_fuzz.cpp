@@ -1,11 +1,12 @@
 // The cartridge's two programs, on the whole board with the sound on.
 //
-// The first byte chooses the machine and the way the screen is turned. The Z80's program follows, then the
-// M68000's from its vectors on. The input also fills the graphics and the samples.
+// The first byte chooses the machine, some options and the number of frames before a reset. The Z80's program
+// follows, then the M68000's from its vectors on. The input also fills the graphics and the samples.
 
 #include <algorithm>
 #include <random>
 
+#include "core/cpu.h"
 #include "fuzz/harness.h"
 #include "support/rom_files.h"
 #include "util/bytes.h"
@@ -26,6 +27,7 @@ void run(fuzz_input input) {
                                         &neogeo_raster_machine_driver, &neogeo_mgd2_machine_driver};
     options.ror = input[0] & 4;
     options.flipx = input[0] & 8;
+    options.samplebits = input[0] & 16 ? 16 : 8;
     options.samplerate = 11025;
     options.clock = 4;
     test_board board(
@@ -39,7 +41,9 @@ void run(fuzz_input input) {
     fill_region(REGION_PROGRAM, main_program);
 
     board.power_on();
-    board.run_frames(3);
+    board.run_frames(2 + (input[0] >> 5));
+    cpu_reset_machine();
+    board.run_frames(1);
 }
 
 // Random code seldom finds the hardware, so each seed's programs work through tables of writes to it.
@@ -88,6 +92,10 @@ void append_main_program(byte_vector& seed, std::mt19937& random) {
         for (const uint16_t word : {uint16_t(count - 1), value, uint16_t(random())})
             append_be16(seed, word);
     };
+    for (const uint16_t raster_command : {0xD0, 0x90}) {  // from line 50, and again every 50 lines
+        write(0x3C000A, 1, 50 * 384);
+        write(0x3C0006, 1, raster_command);
+    }
     write(0x3C0004, 1, 1);
     for (const uint16_t table : {0x0000, 0x7000, 0x8000, 0x8200, 0x8400}) {
         write(0x3C0000, 1, table);
@@ -101,7 +109,7 @@ void append_main_program(byte_vector& seed, std::mt19937& random) {
 seed_list seeds() {
     seed_list list;
     std::mt19937 random;
-    for (const uint8_t machine : {0, 1, 2, 3, 4, 13}) {
+    for (const uint8_t machine : {0x20, 0x31, 0x22, 0x23, 0x36, 0x2D}) {
         byte_vector& seed = list.emplace_back(sound_program(random));
         seed.insert(seed.begin(), machine);
         append_main_program(seed, random);
