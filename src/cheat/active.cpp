@@ -126,10 +126,7 @@ bool cheat_deactivate(const cheat_entry& cheat) {
 }
 
 void cheat_deactivate_alone(const cheat_entry& cheat) {
-    const auto copy = find_active(cheat, [](const cheat_entry& on, const cheat_entry& loaded) {
-        return is_copy_of(on, loaded) || (same_byte(on, loaded) && on.data == loaded.data);
-    });
-    if (copy != active.end() && !cheat.is_watch_or_comment())
+    if (const auto copy = find_active(cheat, is_copy_of); copy != active.end())
         active.erase(copy);
 }
 

@@ -98,8 +98,10 @@ void cheat_init() {
     cheats_on = false;
     cheat_was_used = false;
     cheat_watches_reset();
+    cheat_sologame = false;
     cheat_load_all();
     cheat_search = {};
+    cheat_search_scope = {};
     cheat_areas_build(0);
 }
 
