@@ -73,6 +73,7 @@ void show_page(std::initializer_list<std::string_view> sections) {
     cheat_help_view(cheat_help_build(sections));
 }
 
+// NOLINTBEGIN(bugprone-suspicious-missing-comma): a section is one string of several lines
 // clang-format off
 constexpr std::string_view about_add =
     "Add:\n"
@@ -295,3 +296,4 @@ void cheat_help_speed() {
     });
 }
 // clang-format on
+// NOLINTEND(bugprone-suspicious-missing-comma)
