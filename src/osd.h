@@ -91,8 +91,8 @@ struct rgb {
 /// A 16-bit display has one fixed pen for every 5-5-5 colour.
 inline constexpr size_t direct_colour_count = 32768;
 
-/// Fills `pens` with a pen for each colour of `palette`; for `direct_colour_count` pens `palette` is empty.
-void osd_palette_alloc(std::span<const rgb> palette, std::span<uint16_t> pens);
+/// Fills `allocated` with a pen for each colour of `palette`; for `direct_colour_count` pens `palette` is empty.
+void osd_palette_alloc(std::span<const rgb> palette, std::span<uint16_t> allocated);
 void osd_modify_pen(int pen, rgb colour);
 rgb osd_pen_read(int pen);
 
