@@ -112,8 +112,10 @@ void card_scan_out() {
         window_show(card.frame, std::exchange(card.palette_changed, false) ? &card.palette : nullptr);
 }
 
-void card_wait_for_retrace() {
+int64_t card_wait_for_retrace() {
     const int64_t now = uclock();
     const int64_t next_field = now * refresh_rate / uclock_ticks_per_second + 1;
-    uclock_sleep((next_field * uclock_ticks_per_second + refresh_rate - 1) / refresh_rate - now);
+    const int64_t retrace = (next_field * uclock_ticks_per_second + refresh_rate - 1) / refresh_rate;
+    uclock_sleep(retrace - now);
+    return retrace;
 }

@@ -29,4 +29,5 @@ void card_set_colour(int pen, rgb six_bit_guns);
 const dac_palette& card_palette();
 
 void card_scan_out();
-void card_wait_for_retrace();
+/// Answers the `uclock` time of the retrace itself, which the sleep may have overrun.
+int64_t card_wait_for_retrace();

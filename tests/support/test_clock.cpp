@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/clock.h"
+#include "support/test_host.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ int64_t uclock() {
 }
 
 void uclock_sleep(int64_t ticks) {
-    now += std::max<int64_t>(ticks, 1);
+    now += std::max<int64_t>(ticks, 1) + host.oversleep;
 }
 
 /// Always Friday 31 December 1999, 23:59:50.

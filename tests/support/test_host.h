@@ -14,6 +14,7 @@ struct test_host {
     /// Which modes open.
     std::function<bool(int width, int height, int depth)> has_mode = [](int, int, int) { return true; };
     bool close_requested = false;
+    int64_t oversleep = 0;  ///< ticks by which every sleep ends late
 
     const frame_buffer* picture = nullptr;  ///< as last shown; null while there is no window
     dac_palette palette{};

@@ -101,13 +101,14 @@ bool handle_overlay_keys() {
     return (had_speed && !frame.showfps && frame.showfps_timer == 0) || (had_profile && !frame.showprofile);
 }
 
-/// A monitor that refreshes twice as fast as the game shows every picture twice.
-int64_t wait_for_retrace() {
-    const int64_t shortest = uclock_ticks_per_second / std::max(fps() * 11 / 10, 1);
+/// A picture stays for the frames that were skipped before it, and for two fields each on a monitor twice as fast.
+int64_t wait_for_retrace(int periods) {
+    const int64_t earliest = frame.last_retrace + (periods - 1) * uclock_ticks_per_second / display.video_fps +
+                             uclock_ticks_per_second / std::max(fps() * 11 / 10, 1);
     do
-        card_wait_for_retrace();
-    while (uclock() - frame.last_retrace < shortest);
-    return frame.last_retrace = uclock();
+        frame.last_retrace = card_wait_for_retrace();
+    while (frame.last_retrace < earliest);
+    return frame.last_retrace;
 }
 
 /// The time of a frame is when it was due and not when the sleep ended, so that oversleeping does not add up.
@@ -127,7 +128,7 @@ int64_t pace(int periods, bool paced_by_sound) {
         return uclock();
     const profiler_scope scope(activity::idle);
     if (video_options.vsync)
-        return wait_for_retrace();
+        return wait_for_retrace(periods);
     if (video_options.wait_vsync)
         card_wait_for_retrace();
     return paced_by_sound ? uclock() : wait_for_timer(periods);

@@ -65,15 +65,16 @@ bool vesa_mode_set(display_mode& mode) {
     return true;
 }
 
-/// Over a second, since a single field is shorter than the host's scheduler can be trusted to keep.
+/// By the shortest field of a second, since a busy host may sleep through some retraces.
 double measure_refresh_rate() {
-    constexpr int fields = 60;
-    card_wait_for_retrace();
-    const int64_t start = uclock();
-    for (int field = 0; field < fields; ++field)
-        card_wait_for_retrace();
-    return static_cast<double>(fields * uclock_ticks_per_second) /
-           static_cast<double>(std::max<int64_t>(uclock() - start, 1));
+    int64_t shortest = uclock_ticks_per_second;
+    int64_t previous = card_wait_for_retrace();
+    for (int field = 0; field < 60; ++field) {
+        const int64_t retrace = card_wait_for_retrace();
+        shortest = std::min(shortest, retrace - previous);
+        previous = retrace;
+    }
+    return static_cast<double>(uclock_ticks_per_second) / static_cast<double>(std::max<int64_t>(shortest, 1));
 }
 
 /// The retrace can pace a game whose rate is within 8% of the monitor's, or of a half or a quarter of it.

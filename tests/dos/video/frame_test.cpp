@@ -58,6 +58,20 @@ TEST(pacing, the_retrace_paces_a_game_of_half_its_rate) {
     EXPECT_NEAR(run_frames(30), 1, 0.001);
 }
 
+TEST(pacing, the_retrace_keeps_the_speed_at_every_level_and_on_a_host_that_oversleeps) {
+    for (int level = 0; level < 12; ++level) {
+        test_display screen;
+        ASSERT_TRUE(screen.open({"-vsync", "-fs", std::to_string(level), "-320x240"}));
+        run_frames(13);  // the measure runs from one shown frame to another
+        const int64_t start = uclock();
+        for (int frame = 0; frame < 60; ++frame) {
+            host.oversleep = frame % 2 == 0 ? 3 * millisecond : 0;
+            run_frames(1);
+        }
+        EXPECT_NEAR(uclock() - start, uclock_ticks_per_second, millisecond) << level;
+    }
+}
+
 TEST(pacing, automatic_skipping_rises_on_a_slow_host_and_falls_again) {
     test_display screen;
     ASSERT_TRUE(screen.open({"-320x240"}));
