@@ -102,7 +102,9 @@ void neogeo_raster_partial_refresh(osd_bitmap& bitmap, int line) {
     neogeo_raster_last_line = line + 1;
 }
 
-void neogeo_raster_vh_update(osd_bitmap& bitmap, bool /*full_refresh*/) {
+void neogeo_raster_vh_update(osd_bitmap& bitmap, bool full_refresh) {
+    if (full_refresh)
+        neogeo_raster_last_line = 0;  // the bands that were drawn have been wiped
     if (const rectangle band = band_down_to(neogeo_visible_area.max_y); band.height() > 0) {
         log_error("REFRESH %d-%d\n", band.min_y, band.max_y);
         neogeo_draw_screen(bitmap, band);

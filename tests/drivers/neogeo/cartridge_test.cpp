@@ -6,6 +6,7 @@
 
 #include "core/cpu.h"
 #include "core/input_ports.h"
+#include "core/machine.h"
 #include "support/naive_screen.h"
 #include "support/played_game.h"
 #include "support/rom_files.h"
@@ -90,7 +91,7 @@ TEST_P(Stored, ItShowsItsTitleSoundsItsToneAndCountsItsBoots) {
 INSTANTIATE_TEST_SUITE_P(Cartridge, Stored, testing::Values(install_cartridge, install_as_archive),
                          [](const auto& info) { return info.index == 0 ? "InADirectory" : "InAnArchive"; });
 
-/// A definition takes over the template's record, so every further run needs a process of its own.
+/// Options such as -force16 change the board's record for good, so such a run needs a process of its own.
 void in_another_process(auto run) {
     const auto run_and_leave = [&] {
         run();
@@ -137,6 +138,17 @@ TEST_F(Cartridge, TheRasterEditionDiffersOnlyBelowItsInterrupt) {
     const std::vector<rgb> raster = title_of({"demorast"});
     const size_t first_different_line = (std::ranges::mismatch(plain, raster).in1 - plain.begin()) / screen_width;
     EXPECT_EQ(first_different_line, 216 - 36U);
+}
+
+TEST_F(Cartridge, AClearedScreenLosesNoBandOfTheRasterEdition) {
+    install_cartridge();
+    played_game game({"demorast"});
+    ASSERT_NO_FATAL_FAILURE(run_to_title(game));
+    const rgb sky = host.pixel(320, 60);
+    screen_clear_request = true;
+    game.run(1);
+    EXPECT_NE(sky, rgb{});
+    EXPECT_EQ(host.pixel(320, 60), sky);
 }
 
 TEST_F(Cartridge, F1TurnsTheDrawingInBandsOff) {
