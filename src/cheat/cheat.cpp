@@ -1,6 +1,7 @@
 // The engine's start and stop, its work in every frame, and its main menu.
-
-#include "cheat/cheat.h"
+//
+// This folder holds what a cheat does: the database, the active cheats, the watches and the search. The screens
+// that drive them are in screens/.
 
 #include "cheat/active.h"
 #include "cheat/database.h"
@@ -11,6 +12,7 @@
 #include "core/machine.h"
 #include "core/upcalls.h"
 #include "ui/screen.h"
+#include "ui/upcalls.h"
 #include "util/text.h"
 
 namespace {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "cheat/cheat.h"
 #include "core/cpu.h"
 #include "core/machine.h"
 #include "core/upcalls.h"
@@ -14,6 +13,7 @@
 #include "ui/setup_menu.h"
 #include "ui/sliders.h"
 #include "ui/text.h"
+#include "ui/upcalls.h"
 #include "util/text.h"
 
 namespace {

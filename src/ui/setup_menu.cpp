@@ -2,11 +2,11 @@
 
 #include <optional>
 
-#include "cheat/cheat.h"
 #include "core/cpu.h"
 #include "core/machine.h"
 #include "ui/info_screens.h"
 #include "ui/setup_screens.h"
+#include "ui/upcalls.h"
 
 namespace {
 

@@ -1,7 +1,6 @@
 // A cheat database: its cheats are loaded, listed, applied, watched and saved. It also serves as a help file.
 
 #include "cheat/active.h"
-#include "cheat/cheat.h"
 #include "cheat/database.h"
 #include "cheat/screens/screens.h"
 #include "cheat/watches.h"
@@ -9,6 +8,7 @@
 #include "fuzz/harness.h"
 #include "keys.h"
 #include "support/test_host.h"
+#include "ui/upcalls.h"
 
 namespace {
 
