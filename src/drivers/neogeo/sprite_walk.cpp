@@ -54,6 +54,24 @@ private:
     int accumulator = 0;
 };
 
+struct kept_rows {
+    uint16_t mask = 0;
+    uint16_t count = 0;
+};
+
+/// By vertical zoom and tile. Every column starts its rows afresh, so they depend on nothing else.
+const auto rows_of_zoom = [] {
+    std::array<std::array<kept_rows, max_height>, full_height + 1> table{};
+    for (int zoom = 0; zoom <= full_height; ++zoom) {
+        shrinker<256> rows;
+        for (kept_rows& tile : table[zoom]) {
+            tile.mask = rows.next(zoom);
+            tile.count = std::popcount(tile.mask);
+        }
+    }
+    return table;
+}();
+
 /// How a column's tiles come round again.
 enum class wrap_mode {
     with_coordinates,  // at the end of the 512 lines
@@ -127,11 +145,10 @@ uint32_t tile_number(uint32_t number, uint16_t attributes) {
 /// Answers the end of what it has placed.
 sprite_tile* place_column(int sprite, const sprite_chain& chain, uint16_t column_keep, sprite_tile* placed) {
     const uint16_t* entry = &neogeo_vram[vram::tile_lists + sprite * vram::tile_list_words];
-    shrinker<256> rows;
     int y = chain.top;
     for (int tile = 0; tile < chain.height; ++tile, entry += 2) {
         y = chain.wrapped(y, tile);
-        const uint16_t row_keep = rows.next(chain.zoom);
+        const kept_rows rows = rows_of_zoom[chain.zoom][tile];
         if (const uint16_t attributes = entry[1]; attributes >> 8 != 0 && y <= neogeo_visible_area.max_y) {
             *placed++ = {
                 .number = tile_number(entry[0], attributes),
@@ -141,10 +158,10 @@ sprite_tile* place_column(int sprite, const sprite_chain& chain, uint16_t column
                 .x = chain.x,
                 .y = y,
                 .column_keep = column_keep,
-                .row_keep = row_keep,
+                .row_keep = rows.mask,
             };
         }
-        y += std::popcount(row_keep);
+        y += rows.count;
     }
     return placed;
 }
