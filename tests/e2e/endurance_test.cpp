@@ -68,7 +68,7 @@ TEST_F(endurance, random_play_takes_no_memory_and_plays_back_the_same) {
     play_at_random_and_back(10);
 }
 
-/// About a minute: e2e_tests --gtest_also_run_disabled_tests
+/// Too slow for every run: e2e_tests --gtest_also_run_disabled_tests
 TEST_F(endurance, DISABLED_so_does_an_hour) {
     play_at_random_and_back(3600);
 }

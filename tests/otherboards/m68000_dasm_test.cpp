@@ -143,8 +143,10 @@ TEST_F(disassembler, takes_every_opcode_word_with_the_longest_operands) {
 }
 
 TEST_F(disassembler, agrees_with_objdump_on_the_length_of_every_instruction_of_the_cartridge) {
-    std::FILE* listing =
-        popen("m68k-linux-gnu-objdump -d -j .text --insn-width=12 '" VEXO_CARTRIDGE_DIR "/parts/game.elf'", "r");
+    std::FILE* listing = popen("cd '" VEXO_CARTRIDGE_DIR
+                               "/parts' && "
+                               "m68k-linux-gnu-objdump -d -j .text --insn-width=12 game.elf system.elf",
+                               "r");
     ASSERT_NE(listing, nullptr);
     int compared = 0;
     for (std::array<char, 512> line{}; std::fgets(line.data(), line.size(), listing);) {
