@@ -20,6 +20,12 @@ using namespace scancode;
 
 constexpr uint32_t frame_counter = 0x100000;
 
+/// Large blocks are mapped by themselves and counted apart. The sanitizers' own heap is not seen here.
+size_t heap_in_use() {
+    const struct mallinfo2 heap = mallinfo2();
+    return heap.uordblks + heap.hblkhd;
+}
+
 class endurance : public testing::Test {
 protected:
     endurance() {
@@ -38,7 +44,7 @@ protected:
             played_game game({"demo", "-soundcard", "1", "-record", "random"});
             game.pass_startup_screens();
             game.run(120 - work_ram_word(frame_counter));
-            const size_t in_use = mallinfo2().uordblks;
+            const size_t in_use = heap_in_use();
             for (int move = 0; move < moves; ++move) {
                 std::set<int> keys;
                 for (const int key : {up, down, left, right, left_control, space, digit1, digit3})
@@ -47,7 +53,7 @@ protected:
                 game.hold(keys, frames_per_move);
                 host.key_buffer.clear();
             }
-            EXPECT_LE(mallinfo2().uordblks, in_use + 4096);
+            EXPECT_LE(heap_in_use(), in_use + 4096);
             last_picture = picture_hash();
             last_frame = work_ram_word(frame_counter);
         }
