@@ -181,7 +181,8 @@ struct command_line {
                 continue;
             }
             given_switch& given = switches.emplace_back(given_switch{argument.substr(1)});
-            if (next != arguments.end() && config_kind_of_switch(given.name) == switch_kind::takes_value)
+            const bool has_value = next != arguments.end() && frontend_is_value(*next);
+            if (has_value && config_kind_of_switch(given.name) == switch_kind::takes_value)
                 given.value = &*next++;
             else if (next != arguments.end() && !next->starts_with('-') && equals_ignoring_case(given.name, "artwork"))
                 artwork_directory = given.value = &*next++;

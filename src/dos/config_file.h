@@ -1,7 +1,7 @@
 // The configuration file behind the library's `get_config_*` and `set_config_*` functions.
 #pragma once
 
-/// A file that is missing counts as empty.
+/// A file that is missing counts as empty. One that cannot be read is reported, read as empty and never written.
 void config_open(const char* file_name);
 
 /// Writes the file if a key has changed. A failure is reported, and leaves the file as it was.

@@ -3,8 +3,14 @@
 #include <gmock/gmock.h>
 #include <sys/resource.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "dos/audio.h"
 #include "dos/config_file.h"
@@ -14,10 +20,31 @@
 #include "host/window.h"
 #include "support/temp_directory.h"
 #include "util/files.h"
+#include "util/text.h"
 
 namespace {
 
 using testing::HasSubstr;
+using testing::Not;
+
+/// "section/key" and its value as the library reads them: the first of that name in any copy of the section.
+std::map<std::string, std::string> keys_of(std::string_view text) {
+    const auto lower = [](std::string_view name) {
+        std::string lowered(trim(name));
+        std::ranges::transform(lowered, lowered.begin(), ascii_lower);
+        return lowered;
+    };
+    std::map<std::string, std::string> keys;
+    std::string section;
+    for (std::string_view line : split_lines(text)) {
+        line = trim(line);
+        if (line.starts_with('['))
+            section = lower(line.substr(1, line.find(']') - 1));
+        else if (!line.empty() && !line.starts_with('#'))
+            keys.emplace(section + "/" + lower(line.substr(0, line.find('='))), trim(line.substr(line.find('=') + 1)));
+    }
+    return keys;
+}
 
 class config : public testing::Test {
 protected:
@@ -107,6 +134,95 @@ TEST_F(config, values_are_converted_and_kept_in_range) {
         EXPECT_EQ(video_options.gamma, 1);
         EXPECT_FALSE(input_options.joystick);
     }
+}
+
+TEST_F(config, a_switch_without_its_value_leaves_the_next_switch_alone) {
+    const std::vector<std::string> arguments = {"-frameskip", "-soundcard", "0",   "-volume", "-12",       "-640x480",
+                                                "-playback",  "-record",    "log", "demo",    "-skiplines"};
+    parse(arguments);
+    EXPECT_TRUE(video_options.frame_skip.automatic);
+    EXPECT_EQ(audio_options.soundcard, 0);
+    EXPECT_EQ(audio_options.attenuation, -12);
+    EXPECT_EQ(video_options.width, 640);
+    EXPECT_EQ(config_switch_value(arguments, "playback"), std::nullopt);
+    EXPECT_EQ(config_switch_value(arguments, "record"), "log");
+    EXPECT_EQ(config_game_argument(arguments), "demo");
+    for (const char* value : {"-1", "-0.5", "-.5", "7"})
+        EXPECT_TRUE(frontend_is_value(value)) << value;
+    for (const char* other : {"-", "-x", "-1x", "-1.5.", "-640x480", "-.", "-1e5"})
+        EXPECT_FALSE(frontend_is_value(other)) << other;
+}
+
+TEST_F(config, a_hand_written_file_gains_the_missing_keys_in_their_own_sections_once) {
+    const std::pair<const char*, std::string> files[] = {
+        {"no blank lines", "[config]\nclock = 13\n[game]\nstereo = no\n"},
+        {"blank lines", "[config]\nclock = 13\n\n[game]\nstereo = no\n\n"},
+        {"CRLF", "[config]\r\nclock = 13\r\n[game]\r\nstereo = no\r\n"},
+        {"comments", "# mine\n[config]\n# faster\nclock = 13\n# the game\n# of mine\n[game]\n# quiet\nstereo = no\n"},
+        {"repeated", "[config]\nclock = 13\n[game]\nstereo = no\n[config]\nclock = 9\ndepth = 8\n[game]\nclock = 13"},
+        {"any order",
+         "[tweaked]\n256x224_hor = no\n[game]\nstereo = no\n[directory]\nhi = scores\n[config]\nclock = 13\n"},
+    };
+    for (const auto& [name, mine] : files) {
+        std::ofstream("vexo.cfg", std::ios::binary) << mine;
+        std::vector<std::string> runs;
+        for (int run = 0; run < 3; ++run) {
+            parse({});
+            EXPECT_EQ(options.clock, 13) << name;
+            EXPECT_FALSE(audio_options.stereo) << name;
+            runs.push_back(read_text_file("vexo.cfg").value());
+        }
+        EXPECT_EQ(runs[1], runs[0]) << name;
+        EXPECT_EQ(runs[2], runs[0]) << name;
+
+        const auto before = keys_of(mine), after = keys_of(runs[0]);
+        for (const auto& [key, value] : before)
+            EXPECT_EQ(after.at(key), value) << name << ": " << key;
+        for (const auto& [key, value] : after) {
+            if (!before.contains(key)) {
+                EXPECT_THAT(key, Not(testing::StartsWith("game/"))) << name;
+            }
+        }
+        for (const char* key : {"config/samplerate", "config/scanlines", "directory/rompath", "tweaked/224x288ns_h"})
+            EXPECT_TRUE(after.contains(key)) << name << ": " << key;
+    }
+}
+
+TEST_F(config, the_added_keys_keep_off_a_comment_that_heads_the_next_section) {
+    std::ofstream("vexo.cfg") << "[config]\nclock = 13\n# the game\n[game]\nstereo = no\n";
+    parse({});
+    const std::string file = read_text_file("vexo.cfg").value();
+    EXPECT_THAT(file, HasSubstr("\n\n# the game\n[game]\nstereo = no\n"));
+    EXPECT_THAT(file, testing::StartsWith("[config]\nclock = 13\n"));
+}
+
+TEST_F(config, an_unreadable_file_is_reported_and_left_alone) {
+    std::filesystem::create_directory("vexo.cfg");
+    testing::internal::CaptureStdout();
+    parse({"-stereo"});
+    EXPECT_THAT(testing::internal::GetCapturedStdout(), HasSubstr("Unable to read vexo.cfg: Is a directory"));
+    EXPECT_TRUE(std::filesystem::is_empty("vexo.cfg"));
+    EXPECT_EQ(options.clock, 12);
+    EXPECT_TRUE(audio_options.stereo);
+
+    // Root reads whatever the permissions say, so the unprivileged user tries.
+    std::filesystem::remove("vexo.cfg");
+    std::ofstream("vexo.cfg") << "[config]\nclock = 13\n";
+    ASSERT_EQ(chmod("vexo.cfg", 0), 0);
+    ASSERT_EQ(chmod(directory.path().c_str(), 0777), 0);
+    constexpr uid_t nobody = 65534;
+    EXPECT_EXIT(
+        {
+            if (geteuid() == 0 && (setgid(nobody) != 0 || setuid(nobody) != 0))
+                std::_Exit(2);
+            testing::internal::CaptureStdout();
+            parse({});
+            std::fputs(testing::internal::GetCapturedStdout().c_str(), stderr);
+            std::_Exit(options.clock == 12 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "Unable to read vexo.cfg: Permission denied");
+    ASSERT_EQ(chmod("vexo.cfg", 0600), 0);
+    EXPECT_EQ(read_text_file("vexo.cfg"), "[config]\nclock = 13\n");
 }
 
 }  // namespace

@@ -44,6 +44,19 @@ def click_close_button(display_name, window):
     x11.XCloseDisplay(display)
 
 
+def configuration_keys(text):
+    """(section, key) and value as the program reads them: the first of each name in any copy of its section."""
+    keys, section = {}, ""
+    for line in text.splitlines():
+        line = line.strip()
+        if line.startswith("["):
+            section = line[1 : line.find("]")].lower()
+        elif line and not line.startswith("#"):
+            name, _, value = line.partition("=")
+            keys.setdefault((section, name.strip().lower()), value.strip())
+    return keys
+
+
 class RealProgram(unittest.TestCase):
     def setUp(self):
         self.player = Player(VEXO, CARTRIDGE)
@@ -77,6 +90,14 @@ class RealProgram(unittest.TestCase):
             samples = array.array("h", recorder.stdout.read(2 * int(seconds * RECORDING_RATE)))
             recorder.terminate()
         return samples
+
+    def play_briefly(self, *arguments):
+        """Starts the game, quits at once, and answers what it printed."""
+        self.player.start("demo", *arguments)
+        self.player.hold("Escape", 0.3)
+        code, output = self.player.finish()
+        self.assertEqual(code, 0, output)
+        return output
 
     def test_plays_and_saves(self):
         self.player.start("demo", "-soundcard", "0")
@@ -116,6 +137,46 @@ class RealProgram(unittest.TestCase):
         game = self.player.run(self.player.vexo, "demo")
         self.assertEqual(game.returncode, 1)
         self.assertIn("no X display", game.stdout)
+
+    def test_keeps_a_hand_written_configuration(self):
+        path = self.player.directory / "vexo.cfg"
+        files = {
+            "CRLF and comments": "# mine\r\n[config]\r\n# quiet\r\nsoundcard = 0\r\n# my game\r\n[demo]\r\nframeskip = 2\r\n",
+            "blank lines": "[config]\nsoundcard = 0\n\n[demo]\nframeskip = 2\n\n",
+            "repeated, in any order": "[demo]\nframeskip = 2\n[directory]\nhi = scores\n[config]\nvolume = -3\n"
+            "[demo]\nskiplines = 1\n[config]\nsoundcard = 0\nvolume = -5\n",
+            "no blank lines": "[config]\nsoundcard = 0\n[demo]\nframeskip = 2\n",
+        }
+        for name, mine in files.items():
+            path.write_bytes(mine.encode())
+            runs = []
+            for _ in range(3):
+                self.play_briefly()
+                runs.append(path.read_bytes())
+            self.assertEqual(runs[1:], runs[:1] * 2, name)
+
+            before, after = configuration_keys(mine), configuration_keys(runs[0].decode())
+            self.assertEqual({key: after[key] for key in before}, before, name)
+            added = set(after) - set(before)
+            self.assertEqual({section for section, _ in added}, {"config", "directory", "tweaked"}, name)
+            self.assertIn(("config", "samplerate"), added, name)
+
+        # What the user then adds to [config] holds for the game too.
+        path.write_text(path.read_text().replace("[config]\n", "[config]\nscanlines = no\n", 1))
+        self.play_briefly()
+        routine = next(line for line in (self.player.directory / "error.log").read_text().splitlines() if "blit" in line)
+        self.assertNotIn("xs_", routine)
+
+    def test_leaves_an_unreadable_configuration_alone(self):
+        (self.player.directory / "vexo.cfg").mkdir()
+        output = self.play_briefly("-soundcard", "0")
+        self.assertIn("Unable to read vexo.cfg: Is a directory", output)
+        self.assertEqual(list((self.player.directory / "vexo.cfg").iterdir()), [])
+
+    def test_names_the_switches_that_it_ignores(self):
+        output = self.play_briefly("-frameskip", "-soundcard", "0", "-scanline")
+        self.assertIn("Ignoring -frameskip: it needs a value\n", output)
+        self.assertIn("Ignoring -scanline: there is no such switch\n", output)
 
 
 if __name__ == "__main__":

@@ -65,27 +65,43 @@ bool is_noclones(std::string_view name) {
 struct command_line {
     std::vector<std::string_view> switches;  // without their "-"
     std::string_view subject;                // the first argument that is neither a switch nor a switch's value
+    std::vector<std::string> problems;       // switches that are left out, one line each
 };
 
+switch_kind kind_of_switch(std::string_view name, const frontend_context& context) {
+    const bool is_ours = find_job(name) || is_help(name) || is_noclones(name);
+    return is_ours ? switch_kind::flag : context.kind_of_switch(name);
+}
+
 /// A leading "/" may as well begin a path, so it counts as "-" only before the name of a switch.
+void turn_slashes_into_dashes(std::span<std::string> arguments, const frontend_context& context) {
+    for (std::string& argument : arguments) {
+        if (argument.starts_with('/') &&
+            kind_of_switch(std::string_view(argument).substr(1), context) != switch_kind::unknown)
+            argument[0] = '-';
+    }
+}
+
 command_line read_command_line(std::span<std::string> arguments, const frontend_context& context) {
+    turn_slashes_into_dashes(arguments, context);
     command_line line;
     for (size_t i = 0; i < arguments.size(); ++i) {
-        std::string& argument = arguments[i];
-        if (argument.empty())
+        const std::string& argument = arguments[i];
+        if (!argument.starts_with('-')) {
+            if (line.subject.empty())
+                line.subject = argument;
             continue;
-        const std::string_view name = std::string_view(argument).substr(1);
-        const bool is_ours = find_job(name) || is_help(name) || is_noclones(name);
-        const switch_kind kind = is_ours ? switch_kind::flag : context.kind_of_switch(name);
-        if (argument[0] == '/' && kind != switch_kind::unknown)
-            argument[0] = '-';
-
-        if (argument[0] == '-') {
-            line.switches.push_back(name);
-            i += kind == switch_kind::takes_value;
-        } else if (line.subject.empty()) {
-            line.subject = argument;
         }
+        const std::string_view name = std::string_view(argument).substr(1);
+        line.switches.push_back(name);
+        const switch_kind kind = kind_of_switch(name, context);
+        const bool has_value = i + 1 < arguments.size() && frontend_is_value(arguments[i + 1]);
+        if (kind == switch_kind::unknown)
+            line.problems.push_back(format_text("Ignoring %s: there is no such switch", argument.c_str()));
+        else if (kind == switch_kind::takes_value && !has_value)
+            line.problems.push_back(format_text("Ignoring %s: it needs a value", argument.c_str()));
+        else if (kind == switch_kind::takes_value)
+            ++i;
     }
     return line;
 }
@@ -129,8 +145,20 @@ std::array<char, pattern_length> positions_of(std::string_view text) {
 
 }  // namespace
 
+bool frontend_is_value(std::string_view argument) {
+    if (!argument.starts_with('-'))
+        return true;
+    const std::string_view number = argument.substr(1);
+    const std::string_view whole = number.substr(0, number.find('.'));
+    const std::string_view fraction = whole.size() < number.size() ? number.substr(whole.size() + 1) : "";
+    const auto digits = [](std::string_view part) { return std::ranges::all_of(part, ascii_is_digit); };
+    return whole.size() + fraction.size() > 0 && digits(whole) && digits(fraction);
+}
+
 std::optional<int> frontend_run(std::span<std::string> arguments, const frontend_context& context) {
     const command_line line = read_command_line(arguments, context);
+    for (const std::string& problem : line.problems)
+        std::printf("%s\n", problem.c_str());
     const job_switch* job = chosen_job(line);
     if (std::ranges::any_of(line.switches, is_help) || (!job && !names_a_game(line))) {
         print_usage();

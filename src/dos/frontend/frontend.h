@@ -25,6 +25,10 @@ struct frontend_context {
 /// they ask for a game. Either way, a switch that was written with "/" is left written with "-".
 std::optional<int> frontend_run(std::span<std::string> arguments, const frontend_context& context);
 
+/// Whether an argument can be the value of the switch before it: anything but another switch. A negative number is
+/// a value, as in "-volume -12".
+bool frontend_is_value(std::string_view argument);
+
 /// Compares the first eight characters without regard to case. "?" stands for any one and "*" for all the rest;
 /// an empty text matches everything.
 bool frontend_name_match(std::string_view pattern, std::string_view name);

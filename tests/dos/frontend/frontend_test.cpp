@@ -94,8 +94,17 @@ TEST_F(frontend, helps_unless_there_is_a_job_or_a_game) {
 }
 
 TEST_F(frontend, a_slash_becomes_a_dash_only_before_a_switch) {
-    run("/vsync /rompath /list /x", std::nullopt);
-    EXPECT_THAT(arguments, testing::ElementsAre("-vsync", "-rompath", "/list", "/x"));
+    run("/vsync /rompath /roms/neo /frameskip /vsync /x", std::nullopt);
+    EXPECT_THAT(arguments, testing::ElementsAre("-vsync", "-rompath", "/roms/neo", "-frameskip", "-vsync", "/x"));
+}
+
+TEST_F(frontend, names_a_switch_that_it_ignores_and_reads_the_next_one_as_usual) {
+    const std::string listing = run("-list");
+    EXPECT_EQ(run("-frameskip -list"), "Ignoring -frameskip: it needs a value\n" + listing);
+    EXPECT_EQ(run("-list -frameskip -4 -noclone"), "Ignoring -noclone: there is no such switch\n" + listing);
+    EXPECT_EQ(run("-frameskip -rompath roms -listroms beta"),
+              "Ignoring -frameskip: it needs a value\n" + run("-listroms beta"));
+    EXPECT_EQ(run("alpha /frameskip", std::nullopt), "Ignoring -frameskip: it needs a value\n");
 }
 
 TEST_F(frontend, lists) {
