@@ -7,6 +7,7 @@
 #include "core/drawing.h"
 #include "otherboards/pens.h"
 #include "otherboards/png.h"
+#include "util/bytes.h"
 #include "util/log.h"
 
 namespace {
@@ -15,6 +16,15 @@ constexpr uint8_t around_disc = 255;
 
 /// No screen comes near this, and a small file can claim a vast picture.
 constexpr uint32_t max_picture_side = 8192;
+
+/// Runs a step that logs its own failures. When memory runs out in it, logs `message` and answers failure.
+template <typename Step>
+auto or_out_of_memory(const char* message, Step step) -> decltype(step()) {
+    auto done = unless_out_of_memory(step);
+    if (!done)
+        log_error("%s", message);
+    return done ? std::move(*done) : decltype(step()){};
+}
 
 bool colours_fit(size_t found, int allowed) {
     if (std::cmp_less_equal(found, allowed))
@@ -101,6 +111,15 @@ void stretch(osd_bitmap& target, const osd_bitmap& image) {
     bitmap_copy_zoom(target, image, false, false, 0, 0, nullptr, transparency::pixel, 0, scale_x, scale_y);
 }
 
+bool load_picture(artwork_record& artwork, const std::string& name, int max_colours) {
+    const bitmap_ptr image = artwork_load_png(artwork, name);
+    if (!image || !colours_fit(artwork.colours.size(), max_colours))
+        return false;
+    stretch(*artwork.source, *image);
+    backdrop_apply_palette(artwork, artwork.colours);
+    return true;
+}
+
 // ---- From elements ----
 
 using tint = std::pair<rgb, uint8_t>;
@@ -133,47 +152,12 @@ bool paint_element(osd_bitmap& target, const rectangle& area, uint8_t index) {
     return disc != nullptr;
 }
 
-}  // namespace
-
-artwork_ptr artwork_alloc(int width, int height) {
-    if (axes_are_swapped())
-        std::swap(width, height);
-    const bool has_beams = current_machine.machine->video_attributes & VIDEO_VECTOR;
-    auto artwork = std::make_unique<artwork_record>();
-    artwork->source = osd_bitmap_create(width, height, 8);
-    artwork->picture = osd_bitmap_create(width, height, 8);
-    if (has_beams)
-        artwork->vector_bitmap = osd_bitmap_create(width, height, 8);
-    if (artwork->source && artwork->picture && (artwork->vector_bitmap || !has_beams))
-        return artwork;
-    log_error("Not enough memory for artwork!\n");
-    return nullptr;
-}
-
-artwork_ptr artwork_load(const std::string& name, int first_pen, int max_colours) {
-    const osd_bitmap* screen = current_machine.screen_bitmap;
-    return screen ? artwork_load_scaled(name, first_pen, max_colours, screen->width, screen->height) : nullptr;
-}
-
-artwork_ptr artwork_load_scaled(const std::string& name, int first_pen, int max_colours, int width, int height) {
-    artwork_ptr artwork = options.use_artwork ? artwork_alloc(width, height) : nullptr;
-    if (!artwork)
-        return nullptr;
-    artwork->first_pen = first_pen;
-    const bitmap_ptr image = artwork_load_png(*artwork, name);
-    if (!image || !colours_fit(artwork->colours.size(), max_colours))
-        return nullptr;
-    stretch(*artwork->source, *image);
-    backdrop_apply_palette(*artwork, artwork->colours);
-    return artwork;
-}
-
-artwork_ptr artwork_build_overlay(std::span<const artwork_element> elements, int first_pen, int max_colours) {
-    const osd_bitmap* screen = current_machine.screen_bitmap;
+artwork_ptr build_overlay(const osd_bitmap& screen, std::span<const artwork_element> elements, int first_pen,
+                          int max_colours) {
     const std::vector<tint> tints = tints_of(elements);
-    if (!screen || !colours_fit(tints.size(), std::min<int>(max_colours, around_disc)))
+    if (!colours_fit(tints.size(), std::min<int>(max_colours, around_disc)))
         return nullptr;
-    artwork_ptr overlay = artwork_alloc(screen->width, screen->height);
+    artwork_ptr overlay = artwork_alloc(screen.width, screen.height);
     if (!overlay)
         return nullptr;
 
@@ -192,6 +176,50 @@ artwork_ptr artwork_build_overlay(std::span<const artwork_element> elements, int
     return overlay;
 }
 
+}  // namespace
+
+artwork_ptr artwork_alloc(int width, int height) {
+    if (axes_are_swapped())
+        std::swap(width, height);
+    const bool has_beams = current_machine.machine->video_attributes & VIDEO_VECTOR;
+    const auto make = [&]() -> artwork_ptr {
+        auto artwork = std::make_unique<artwork_record>();
+        artwork->source = osd_bitmap_create(width, height, 8);
+        artwork->picture = osd_bitmap_create(width, height, 8);
+        if (has_beams)
+            artwork->vector_bitmap = osd_bitmap_create(width, height, 8);
+        if (artwork->source && artwork->picture && (artwork->vector_bitmap || !has_beams))
+            return artwork;
+        return nullptr;
+    };
+    std::optional<artwork_ptr> artwork = unless_out_of_memory(make);
+    if (!artwork || !*artwork) {
+        log_error("Not enough memory for artwork!\n");
+        return nullptr;
+    }
+    return std::move(*artwork);
+}
+
+artwork_ptr artwork_load(const std::string& name, int first_pen, int max_colours) {
+    const osd_bitmap* screen = current_machine.screen_bitmap;
+    return screen ? artwork_load_scaled(name, first_pen, max_colours, screen->width, screen->height) : nullptr;
+}
+
+artwork_ptr artwork_load_scaled(const std::string& name, int first_pen, int max_colours, int width, int height) {
+    artwork_ptr artwork = options.use_artwork ? artwork_alloc(width, height) : nullptr;
+    if (!artwork)
+        return nullptr;
+    artwork->first_pen = first_pen;
+    const auto load = [&] { return load_picture(*artwork, name, max_colours); };
+    return or_out_of_memory("Not enough memory for artwork!\n", load) ? std::move(artwork) : nullptr;
+}
+
+artwork_ptr artwork_build_overlay(std::span<const artwork_element> elements, int first_pen, int max_colours) {
+    const osd_bitmap* screen = current_machine.screen_bitmap;
+    const auto build = [&] { return build_overlay(*screen, elements, first_pen, max_colours); };
+    return screen ? or_out_of_memory("Not enough memory for overlay!\n", build) : nullptr;
+}
+
 void artwork_elements_fit(std::span<artwork_element> elements, int width, int height) {
     if (elements.empty() || elements[0].area.max_x < 0 || elements[0].area.max_y < 0)
         return;
@@ -208,7 +236,8 @@ void artwork_elements_fit(std::span<artwork_element> elements, int width, int he
 }
 
 bitmap_ptr artwork_make_disc(int radius, uint8_t pen) {
-    bitmap_ptr disc = radius > 0 ? osd_bitmap_create(2 * radius, 2 * radius, 8) : nullptr;
+    constexpr int max_radius = 1 << 29;  // the side must fit an int, and no bitmap so large could be made
+    bitmap_ptr disc = radius > 0 && radius <= max_radius ? osd_bitmap_create(2 * radius, 2 * radius, 8) : nullptr;
     if (!disc) {
         log_error("Not enough memory for artwork!\n");
         return nullptr;

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -62,8 +63,9 @@ bitmap_ptr artwork_make_disc(int radius, uint8_t pen);
 
 // ---- Colours ----
 
-/// Shares the colours that are left among the translucent ones, by the area that each covers.
-std::vector<int> overlay_count_shades(const artwork_record& overlay, int max_colours);
+/// Shares the colours that are left among the translucent ones, by the area that each covers. Nothing when memory
+/// runs out.
+std::optional<std::vector<int>> overlay_count_shades(const artwork_record& overlay, int max_colours);
 
 /// Puts the overlay's colours into `palette`, followed by the brighter shades that a beam lights in them.
 [[nodiscard]] bool overlay_make_shades(artwork_record& overlay, std::span<rgb> palette, int max_colours);

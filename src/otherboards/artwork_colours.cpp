@@ -5,6 +5,7 @@
 #include "core/palette.h"
 #include "otherboards/artwork.h"
 #include "otherboards/pens.h"
+#include "util/bytes.h"
 #include "util/log.h"
 
 namespace {
@@ -61,9 +62,7 @@ std::vector<int> translucent_areas(const artwork_record& overlay) {
     return areas;
 }
 
-}  // namespace
-
-std::vector<int> overlay_count_shades(const artwork_record& overlay, int max_colours) {
+std::vector<int> count_shades(const artwork_record& overlay, int max_colours) {
     const std::vector<int> areas = translucent_areas(overlay);
     const int translucent = static_cast<int>(areas.size());
     const int free_entries = max_colours - static_cast<int>(overlay.colours.size());
@@ -90,14 +89,24 @@ std::vector<int> overlay_count_shades(const artwork_record& overlay, int max_col
     }
 }
 
+}  // namespace
+
+std::optional<std::vector<int>> overlay_count_shades(const artwork_record& overlay, int max_colours) {
+    return unless_out_of_memory([&] { return count_shades(overlay, max_colours); });
+}
+
 bool overlay_make_shades(artwork_record& overlay, std::span<rgb> palette, int max_colours) {
     max_colours = std::min(max_colours, static_cast<int>(palette.size()) - overlay.first_pen);
     if (overlay.first_pen < 0 || max_colours < std::ssize(overlay.colours))
         return false;
+    const std::optional<std::vector<int>> shade_counts = overlay_count_shades(overlay, max_colours);
+    if (!shade_counts || !try_resize(overlay.shades, shade_counts->size())) {
+        log_error("Not enough memory for Talpha.\n");
+        return false;
+    }
+    const std::vector<int>& counts = *shade_counts;
     std::copy(overlay.colours.begin(), overlay.colours.end(), palette.begin() + overlay.first_pen);
 
-    const std::vector<int> counts = overlay_count_shades(overlay, max_colours);
-    overlay.shades.resize(counts.size());
     size_t next_entry = overlay.first_pen + overlay.colours.size();
     for (size_t index = 0; index < counts.size(); ++index) {
         const int count = counts[index];

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string_view>
@@ -67,6 +68,16 @@ std::span<uint8_t> bytes_of(std::span<T, Extent> values) {
 
 inline std::span<const uint8_t> bytes_of(std::string_view text) {
     return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+/// What `make` answers, or nothing when memory runs out on the way.
+template <typename Make>
+auto unless_out_of_memory(Make make) -> std::optional<decltype(make())> {
+    try {
+        return make();
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
 }
 
 /// Grows or shrinks a vector whose size comes from outside. False when there is no memory for it.

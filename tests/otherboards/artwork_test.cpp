@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <functional>
 
+#include "otherboards/failing_allocator.h"
 #include "otherboards/generic_video.h"
 #include "otherboards/png.h"
 #include "otherboards/vector_machine.h"
@@ -12,6 +14,7 @@
 
 namespace {
 
+using testing::ContainsRegex;
 using testing::ElementsAre;
 using testing::HasSubstr;
 
@@ -185,6 +188,39 @@ TEST_F(artwork, shades_run_from_the_unlit_sheet_to_its_full_colour_and_stay_with
         EXPECT_NEAR(palette[8].r, 40, 1);
         EXPECT_EQ(palette[overlay->shades[0][255]], (rgb{255, 127, 0}));
         EXPECT_EQ(palette[overlay->shades[1][255]], green);
+    }
+}
+
+TEST_F(artwork, memory_that_runs_out_anywhere_fails_the_artwork_with_a_message) {
+    open(white_monitor);
+    const auto three_colours = [](int x, int y) { return noise(x, y) % 3; };
+    put_artwork("a.png", encode_png({8, 4, 8, picture::indexed, {red, green, blue}, {100}, 0, three_colours}));
+    const artwork_element elements[] = {{{0, 399, 0, 299}, blue}, {artwork_disc(50, 50, 10), red, 128}};
+    const artwork_ptr overlay = artwork_build_overlay(elements, 8, 200);
+    ASSERT_TRUE(overlay);
+    std::vector<rgb> palette(256);
+
+    const std::pair<const char*, std::function<bool()>> cases[] = {
+        {"a picture", [] { return artwork_load_scaled("a.png", 8, 200, 40, 30) != nullptr; }},
+        {"an overlay", [&] { return artwork_build_overlay(elements, 8, 200) != nullptr; }},
+        {"its shades", [&] { return overlay_make_shades(*overlay, palette, 200); }},
+        {"a disc", [] { return artwork_make_disc(20, 1) != nullptr; }},
+    };
+    for (const auto& [name, make] : cases) {
+        SCOPED_TRACE(name);
+        for (long allowed = 0;; ++allowed) {
+            log_capture log;
+            refuse_allocation_after(allowed);
+            const bool made = make();
+            if (!allocation_was_refused()) {
+                EXPECT_TRUE(made) << log.text();
+                EXPECT_GT(allowed, 0);
+                break;
+            }
+            // The reader cannot tell a chunk that it has no room for from one that the file cuts short.
+            EXPECT_FALSE(made) << "allocation " << allowed;
+            EXPECT_THAT(log.text(), ContainsRegex("memory|Unexpected EOF in PNG file")) << "allocation " << allowed;
+        }
     }
 }
 

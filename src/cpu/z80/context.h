@@ -87,6 +87,14 @@ using code_image = const uint8_t* opcode_window::*;
 /// Takes a maskable interrupt, if they are enabled.
 void z80_take_interrupt();
 
+/// A line raised by a bus handler during an instruction waits for the instruction's end, or the rest of it would
+/// undo the jump to the routine. `lines_waiting` is checked after every instruction.
+enum waiting_line : uint8_t { nmi_waiting = 1, irq_waiting = 2 };
+inline bool within_instructions = false;
+inline uint8_t lines_waiting = 0;
+
+[[gnu::cold]] void take_waiting_interrupts();
+
 /// Runs instructions, at least one, until the counter is used up.
 void run_instructions();
 

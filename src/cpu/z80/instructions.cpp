@@ -406,12 +406,15 @@ bool block_step() {
 }
 
 /// Repeats for as long as the slice lasts, and otherwise leaves the PC on the instruction. Each pass is paid for
-/// beforehand as one that repeats, so the last gets the difference back.
+/// beforehand as one that repeats, so the last gets the difference back. Each pass ends an instruction of its own
+/// for an interrupt, which returns to the instruction.
 template <int Kind, int Step>
 void block_repeat() {
     charge(5);
     cpu.pc -= 2;
     while (block_step<Kind, Step>()) {
+        if (lines_waiting)
+            return;
         ++cpu.r;
         charge(21);
         if (z80_icount <= 0)
@@ -479,6 +482,8 @@ inline void step() {
 void run_instructions() {
     do {
         step();
+        if (lines_waiting) [[unlikely]]
+            take_waiting_interrupts();
     } while (z80_icount > 0);
 }
 

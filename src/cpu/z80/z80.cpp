@@ -61,7 +61,24 @@ void execute_vector(int vector) {
     }
 }
 
+/// Taken whatever the mask says.
+void take_nmi() {
+    leave_program();
+    if (++cpu.nmi_depth > 1)
+        log_error("Z80#%d nested NMI %d detected!\n", cpu_active_index(), static_cast<int>(cpu.nmi_depth));
+    cpu.iff2 = std::exchange(cpu.iff1, 0);
+    call(0x66, 11);
+}
+
 }  // namespace
+
+void take_waiting_interrupts() {
+    const uint8_t lines = std::exchange(lines_waiting, 0);
+    if (lines & nmi_waiting)
+        take_nmi();
+    if (lines & irq_waiting)
+        z80_take_interrupt();
+}
 
 void z80_take_interrupt() {
     const bool chained = cpu.irq_max > 0;
@@ -105,18 +122,21 @@ bool daisy_chain_changed(int report) {
 
 void z80_set_irq_line(int line, int state) {
     cpu.irq_state = state;
-    if (state != 0 && (cpu.irq_max == 0 || daisy_chain_changed(acknowledge(line))))
+    if (state == 0 || (cpu.irq_max > 0 && !daisy_chain_changed(acknowledge(line))))
+        return;
+    if (!within_instructions)
         z80_take_interrupt();
+    else if (cpu.iff1)  // with interrupts disabled, EI and RETN look at the line themselves
+        lines_waiting |= irq_waiting;
 }
 
 void z80_set_nmi_line(int state) {
     if (std::exchange(cpu.nmi_state, state) == static_cast<uint8_t>(state) || state == 0)
         return;
-    leave_program();
-    if (++cpu.nmi_depth > 1)
-        log_error("Z80#%d nested NMI %d detected!\n", cpu_active_index(), static_cast<int>(cpu.nmi_depth));
-    cpu.iff2 = std::exchange(cpu.iff1, 0);
-    call(0x66, 11);
+    if (within_instructions)
+        lines_waiting |= nmi_waiting;
+    else
+        take_nmi();
 }
 
 void z80_set_irq_callback(irq_callback callback) {
@@ -140,7 +160,9 @@ void z80_exit() {}
 
 int z80_execute(int cycles) {
     z80_icount = cycles - std::exchange(cpu.interrupt_cycles, 0);
+    within_instructions = true;
     run_instructions();
+    within_instructions = false;
     z80_icount -= std::exchange(cpu.interrupt_cycles, 0);
     return cycles - z80_icount;
 }

@@ -2,7 +2,8 @@
 //
 // Where it knowingly departs from the chip:
 //  - Bits 5 and 3 of F are 0 after most instructions, and the undocumented flags of BIT and block I/O are simple.
-//  - An interrupt is taken when its line is raised, or after EI or RETN, not between any two instructions.
+//  - An interrupt is taken when its line is raised (by a bus handler: once that instruction, or that pass of a
+//    block instruction, is over), or after EI or RETN, not between any two instructions.
 //  - A block instruction repeats inside one step, and a few idle loops give up the rest of their slice.
 //  - The forms on the halves of IX and IY take 9 cycles; indexed BIT also loads the register in its opcode.
 #pragma once

@@ -15,8 +15,9 @@ bitmap_ptr osd_bitmap_create(int width, int height, int depth) {
     const size_t pixel_bytes = depth == 16 ? 2 : 1;
     const size_t row_bytes = ((static_cast<size_t>(width) + 7) / 8 * 8 + 2 * margin) * pixel_bytes;
 
-    bitmap_ptr bitmap(new osd_bitmap{width, height, depth == 16 ? 16 : 8, {}, {}});
+    bitmap_ptr bitmap;
     try {
+        bitmap.reset(new osd_bitmap{width, height, depth == 16 ? 16 : 8, {}, {}});
         bitmap->pixels.resize(row_bytes * (height + 2 * margin));
         bitmap->line.resize(height);
     } catch (const std::bad_alloc&) {

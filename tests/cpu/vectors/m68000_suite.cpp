@@ -123,16 +123,21 @@ void ignore_decimal_result(const vector_case& test, machine_state& expected, mac
 }
 
 void ignore_chk_flags(const vector_case& test, machine_state& expected, machine_state& found) {
-    constexpr uint32_t undefined = zero | overflow | carry;
+    constexpr uint32_t kept = zero | overflow | carry;
     const bool trapped = expected.registers[pc] - test.before.registers[pc] > 8;
     if (!trapped) {
-        ignore_bits<sr, undefined | negative>(test, expected, found);
+        ignore_bits<sr, kept | negative>(test, expected, found);
         return;
     }
-    ignore_bits<sr, undefined>(test, expected, found);
+    ignore_bits<sr, kept>(test, expected, found);
     const uint32_t stacked_ccr = (expected.registers[ssp] + 1) & 0xFFFFFF;
-    expected.memory[stacked_ccr] &= ~undefined;
-    found.memory[stacked_ccr] &= ~undefined;
+    expected.memory[stacked_ccr] &= ~kept;
+    found.memory[stacked_ccr] &= ~kept;
+}
+
+/// JMP, JSR, RTS, RTR and RTE: they take a whole 32-bit address, from an operand or from the stack.
+bool takes_a_whole_address(const vector_case& test) {
+    return opcode_is<0xFFC0, 0x4EC0, 0x4E80>(test) || opcode_is<0xFFFF, 0x4E73, 0x4E75, 0x4E77>(test);
 }
 
 bool divide_overflows(const vector_case& test) {
@@ -145,14 +150,25 @@ vector_suite m68000_suite() {
     start_machine();
     // clang-format off
     return {column_count, run, {
-        {"jumps keep only the 24 bits that the bus has",     every_case,                ignore_bits<pc, 0xFF000000>},
-        {"the unused bits of SR keep what was written",      every_case,                ignore_bits<sr, ~0xA71FU>},
-        {"N and V are undefined after ABCD, SBCD and NBCD",  is_decimal,                ignore_bits<sr, negative | overflow>},
-        {"their result is undefined for digits above 9",     has_digit_above_9,         ignore_decimal_result},
-        {"CHK leaves Z, V, C and, with no trap, N undefined", opcode_is<0xF1C0, 0x4180>, ignore_chk_flags},
-        {"N and Z are undefined after a divide overflow",    divide_overflows,          ignore_bits<sr, negative | zero>},
-        {"a displacement byte of FF announces a long one",   opcode_is<0xF0FF, 0x60FF>, nullptr},
-        {"LINK and UNLK take their steps with A7 in another order", opcode_is<0xFFF7, 0x4E57>, nullptr},
+        {"JMP, JSR, RTS, RTR and RTE keep only the 24 bits of the target that the bus has",
+         takes_a_whole_address, ignore_bits<pc, 0xFF000000>},
+        {"SR bits 14, 12 and 11 keep what was last written, where the chip reads 0",
+         every_case, ignore_bits<sr, 0x5800>},
+        {"ABCD and SBCD clear N and keep V; the chip, whose manual leaves both undefined, sets them from its steps",
+         opcode_is<0xF1F0, 0xC100, 0x8100>, ignore_bits<sr, negative | overflow>},
+        {"V is undefined after NBCD",
+         opcode_is<0xFFC0, 0x4800>, ignore_bits<sr, overflow>},
+        {"for digits above 9 the two steps of our decimal adjust give a result that the chip's adjust does not",
+         has_digit_above_9, ignore_decimal_result},
+        {"CHK keeps Z, V and C, and N when it does not trap; the chip, whose manual leaves them undefined, changes them",
+         opcode_is<0xF1C0, 0x4180>, ignore_chk_flags},
+        {"after a divide overflow N and Z come from the low word of the quotient; the chip, whose manual leaves them "
+         "undefined, sets them otherwise",
+         divide_overflows, ignore_bits<sr, negative | zero>},
+        {"a displacement byte of FF announces a long one",
+         opcode_is<0xF0FF, 0x60FF>, nullptr},
+        {"UNLK A7 leaves A7 at its old value + 4, where the chip leaves the long that it loaded",
+         opcode_is<0xFFFF, 0x4E5F>, nullptr},
     }};
     // clang-format on
 }

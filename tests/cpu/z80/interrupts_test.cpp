@@ -55,6 +55,39 @@ TEST_F(z80_interrupts, one_raised_within_a_slice_is_charged_on_top_of_it) {
     EXPECT_EQ(top_of_stack(), origin + 4);
 }
 
+TEST_F(z80_interrupts, a_line_raised_within_an_instruction_is_taken_once_the_instruction_is_over) {
+    constexpr auto irq = raised_line::irq, nmi = raised_line::nmi;
+    const bytes inir = {0xED, 0xB2};
+    // clang-format off
+    const struct { const char* name; raised_line line; bytes code; uint16_t bc, sp; uint32_t routine, returns_to; int cycles; } cases[] = {
+        {"RET, IRQ",             irq, {ret}, 0x0000, raising_memory,     0x38, 0x2000,     10 + 13},
+        {"RET, NMI",             nmi, {ret}, 0x0000, raising_memory,     0x66, 0x2000,     10 + 11},
+        {"INIR, its last pass",  irq, inir,  0x0180, raising_memory - 2, 0x38, origin + 2, 16 + 13},
+        {"INIR, to be resumed",  irq, inir,  0x0380, raising_memory - 2, 0x38, origin,     21 + 13},
+        {"INIR, NMI",            nmi, inir,  0x0380, raising_memory - 2, 0x66, origin,     21 + 11},
+    };
+    // clang-format on
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        load(test.code);
+        put(raising_memory, {0x00, 0x20});
+        z80.set_sp(raising_memory);
+        z80.set_reg(Z80_BC, test.bc);
+        z80.set_reg(Z80_HL, 0x2000);
+        enable_interrupts();
+        raised_by_reads = test.line;
+        EXPECT_EQ(step(), test.cycles);
+        raised_by_reads = raised_line::none;
+
+        EXPECT_EQ(z80.get_pc(), test.routine);
+        EXPECT_EQ(z80.get_sp(), test.sp);
+        EXPECT_EQ(top_of_stack(), test.returns_to);
+        EXPECT_EQ(reg(Z80_IFF1), 0);
+        EXPECT_EQ(reg(Z80_BC), test.bc ? test.bc - 0x100 : 0);  // one pass of INIR, each reading port 0x80
+        EXPECT_EQ(ram[0x2001], 0);
+    }
+}
+
 TEST_F(z80_interrupts, a_waiting_one_is_taken_after_the_instruction_behind_ei) {
     // clang-format off
     const struct { bytes code; uint32_t returns_to; int cycles; } cases[] = {
