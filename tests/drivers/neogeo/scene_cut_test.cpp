@@ -102,4 +102,18 @@ TEST_F(SceneCut, OnTheRasterBoardEachBandKeepsTheColoursItWasDrawnWith) {
     }
 }
 
+TEST_F(SceneCut, OnTheRasterBoardLinesWhosePensMovedAreDrawnAgain) {
+    start(neogeo_raster_machine_driver);
+    osd_bitmap& screen = *current_machine.screen_bitmap;
+    cut_to(1, 8);
+    for (int pen = 0; pen < pens_per_palette; ++pen)  // two palettes alike, on pens of their own
+        board->write(0x400000 + 2 * (8 * pens_per_palette + pen), board->read(0x400000 + 2 * (7 * pens_per_palette + pen)));
+    neogeo_raster_partial_refresh(screen, 100);
+
+    // The pens run short: the copies move to the pens of the colours they copy, and others take their pens.
+    cut_to(9, 9, false);
+    neogeo_raster_vh_update(screen, false);
+    EXPECT_EQ(wrong_pixels(wanted()), 0);
+}
+
 }  // namespace
