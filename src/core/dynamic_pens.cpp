@@ -48,8 +48,8 @@ dynamic_pens::outcome dynamic_pens::recalculate() {
             apply_pending(number);
     }
     // The colours that the coming picture leaves out give their pens back first, so that a new scene finds room
-    // in the pens of the old one. The picture that showed them is no longer on the screen, or, on a board that
-    // draws in bands, still uses them: its video code then keeps them marked until the frame has been shown.
+    // in the pens of the old one. A pen's new colour reaches the screen with the coming picture, which does not
+    // show the old one; a board that draws a frame in bands keeps the colours of its upper bands marked.
     const std::span<const colour_state> wanted = palette_colour_state;
     for (size_t number = 0; number < colours.size(); ++number) {
         if (wanted[number] == colour_state::unused && colours[number].settled != settled_state::unused)

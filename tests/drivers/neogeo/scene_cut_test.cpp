@@ -35,10 +35,10 @@ protected:
     /// A wall of whole sprites over the screen whose tiles take `count` palettes from `first` on, and new values
     /// for the colours of those palettes, or of all.
     void cut_to(int first, int count, bool recolour_all = true) {
-        const uint32_t colours = 0x400000 + (recolour_all ? 0 : first * pens_per_palette * 2);
-        for (uint32_t address = colours; address < (recolour_all ? 0x402000 : colours + count * pens_per_palette * 2);
-             address += 2)
-            board->write(address, random());
+        const int first_colour = recolour_all ? 0 : first * pens_per_palette;
+        const int end_colour = recolour_all ? colour_count : (first + count) * pens_per_palette;
+        for (int colour = first_colour; colour < end_colour; ++colour)
+            board->write(colour_address(colour), random());
         for (int sprite = 0; sprite < sprite_count; ++sprite) {
             const bool shown = 8 + 16 * sprite < neogeo_visible_area.max_x;
             neogeo_vram[vram::sprite_zooms + sprite] = 0x0FFF;
@@ -51,6 +51,8 @@ protected:
             }
         }
     }
+
+    static uint32_t colour_address(int colour) { return 0x400000 + 2 * colour; }
 
     static std::vector<rgb> wanted() { return naive_screen(std::vector<uint8_t>(0x40000)); }
 
@@ -106,13 +108,15 @@ TEST_F(SceneCut, OnTheRasterBoardLinesWhosePensMovedAreDrawnAgain) {
     start(neogeo_raster_machine_driver);
     osd_bitmap& screen = *current_machine.screen_bitmap;
     cut_to(1, 8);
-    for (int pen = 0; pen < pens_per_palette; ++pen)  // two palettes alike, on pens of their own
-        board->write(0x400000 + 2 * (8 * pens_per_palette + pen), board->read(0x400000 + 2 * (7 * pens_per_palette + pen)));
+    for (int colour = 8 * pens_per_palette; colour < 9 * pens_per_palette; ++colour)  // alike, on pens of their own
+        board->write(colour_address(colour), board->read(colour_address(colour - pens_per_palette)));
     neogeo_raster_partial_refresh(screen, 100);
 
     // The pens run short: the copies move to the pens of the colours they copy, and others take their pens.
     cut_to(9, 9, false);
+    log_capture log;
     neogeo_raster_vh_update(screen, false);
+    EXPECT_THAT(log.text(), testing::HasSubstr("Compressed the palette, saving 15 pens"));
     EXPECT_EQ(wrong_pixels(wanted()), 0);
 }
 
