@@ -35,7 +35,17 @@ void fill_with_sprites(std::mt19937& random) {
     }
 }
 
-void draw_sprites(benchmark::State& state, const char* figure, bool sixteen_bits) {
+/// Every colour changes, and every tile goes over to the palettes of the other half.
+void cut_scene(std::mt19937& random) {
+    for (uint32_t address = 0x400000; address < 0x402000; address += 2)
+        test_board::write(address, random());
+    for (int word = 1; word < sprite_count * vram::tile_list_words; word += 2)
+        neogeo_vram[vram::tile_lists + word] ^= 0x1000;
+}
+
+/// With `cuts`, each frame follows a scene cut, which an 8-bit display meets with new pens for all its colours.
+/// The cut itself is not timed.
+void draw_sprites(benchmark::State& state, const char* figure, bool sixteen_bits, bool cuts) {
     const temp_directory directory;
     options = {.force16 = sixteen_bits};
     test_board board(blank_cartridge{.sprites_size = 4 << 20}.record());
@@ -45,8 +55,14 @@ void draw_sprites(benchmark::State& state, const char* figure, bool sixteen_bits
     board.start_video();
     fill_with_sprites(random);
 
-    for ([[maybe_unused]] auto frame : state)
+    for ([[maybe_unused]] auto frame : state) {
+        if (cuts) {
+            state.PauseTiming();
+            cut_scene(random);
+            state.ResumeTiming();
+        }
         neogeo_vh_update(*current_machine.screen_bitmap, false);
+    }
     state.counters[figure] = benchmark::Counter(1.0 / 60, benchmark::Counter::kIsIterationInvariantRate);
 }
 
@@ -108,8 +124,10 @@ void load_largest_game(benchmark::State& state) {
         state.SkipWithError("zlib could not inflate the archive");
 }
 
-BENCHMARK_CAPTURE(draw_sprites, 8_bits, "sprites_x_realtime", false)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(draw_sprites, 16_bits, "sprites_16bit_x_realtime", true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(draw_sprites, 8_bits, "sprites_x_realtime", false, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(draw_sprites, 16_bits, "sprites_16bit_x_realtime", true, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(draw_sprites, 8_bits_scene_cuts, "sprites_after_cuts_x_realtime", false, true)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(load_largest_game)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

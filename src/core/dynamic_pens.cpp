@@ -47,9 +47,16 @@ dynamic_pens::outcome dynamic_pens::recalculate() {
         if (colours[number].has_pending)
             apply_pending(number);
     }
+    // The colours that the coming picture leaves out give their pens back first, so that a new scene finds room
+    // in the pens of the old one. A pen's new colour reaches the screen with the coming picture, which does not
+    // show the old one; a board that draws a frame in bands keeps the colours of its upper bands marked.
+    const std::span<const colour_state> wanted = palette_colour_state;
+    for (size_t number = 0; number < colours.size(); ++number) {
+        if (wanted[number] == colour_state::unused && colours[number].settled != settled_state::unused)
+            release(colours[number]);
+    }
     check_supply();
 
-    const std::span<const colour_state> wanted = palette_colour_state;
     for (size_t number = 0; number < colours.size(); ++number) {
         if (wanted[number] != colour_state::unused &&
             static_cast<settled_state>(wanted[number]) != colours[number].settled)
@@ -57,10 +64,6 @@ dynamic_pens::outcome dynamic_pens::recalculate() {
     }
     if (pass.left_out > 0)
         log_error("Error: no way to shrink the palette to 256 colors, left out %d colors.\n", pass.left_out);
-    for (size_t number = 0; number < colours.size(); ++number) {
-        if (wanted[number] == colour_state::unused && colours[number].settled != settled_state::unused)
-            release(colours[number]);
-    }
 
     if (pass.result.needs_redraw) {
         log_error("Did a palette remap, need a full screen redraw (%d pens used).\n",

@@ -148,11 +148,11 @@ TEST_F(palette, colours_beyond_the_pens_borrow_a_near_one_until_there_is_room) {
     for (int i = 0; i < 260; ++i)
         EXPECT_EQ(shown(i), distinct(i % 252)) << i;
 
-    // Pens are given back at the end of a recalculation, so it takes two.
+    // The pens of colours that go are given back before those that come are served.
     std::fill_n(palette_colour_state.begin() + 100, 8, unused);
     palette_recalc_pens();
-    palette_recalc_pens();
-    EXPECT_EQ(shown(259), (rgb{228, 0, 16}));
+    for (int i = 252; i < 260; ++i)
+        EXPECT_EQ(shown(i), (rgb{static_cast<uint8_t>((i - 252) * 32 + 4), 0, 16})) << i;
 }
 
 TEST_F(palette, whatever_the_program_does_used_colours_show_right_and_moved_pens_are_reported) {

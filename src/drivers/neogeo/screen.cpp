@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <functional>
 #include <span>
 
 #include "core/drawing.h"
@@ -46,12 +47,18 @@ void mark_colours(std::span<const sprite_tile> tiles) {
 }
 
 /// Tells the core which colours are on the screen, so that it can fit them into the pens of an 8-bit display.
-void neogeo_mark_used_colors(std::span<const sprite_tile> tiles) {
-    if (current_machine.screen_bitmap->depth != 16) {
-        palette_mark_used_from_counts();
+/// A band below the first of a frame adds its colours to those of the bands above: the pixels there hold pens
+/// that must keep their colours until the frame has been shown. Answers whether a pen that such pixels may hold
+/// has moved, so that they must be drawn again.
+bool neogeo_mark_used_colors(std::span<const sprite_tile> tiles, bool continues_frame) {
+    const bool holds_pens = current_machine.screen_bitmap->depth != 16;  // else each pixel holds its colour
+    if (holds_pens) {
+        if (!continues_frame)
+            palette_mark_used_from_counts();
         mark_colours(tiles);
     }
-    palette_recalc_pens();
+    const bool pens_moved = std::ranges::any_of(palette_recalc_pens(), std::identity());
+    return holds_pens && pens_moved;
 }
 
 void draw_fix_layer(osd_bitmap& bitmap, const rectangle& clip) {
@@ -77,10 +84,13 @@ rectangle band_down_to(int line) {
 
 }  // namespace
 
-void neogeo_draw_screen(osd_bitmap& bitmap, const rectangle& clip) {
+void neogeo_draw_screen(osd_bitmap& bitmap, const rectangle& band) {
     const std::span<const sprite_tile> tiles = neogeo_place_sprite_tiles();
     neogeo_palette_apply_switch();
-    neogeo_mark_used_colors(tiles);
+    rectangle clip = band;
+    const bool continues_frame = band.min_y > neogeo_visible_area.min_y;
+    if (neogeo_mark_used_colors(tiles, continues_frame) && continues_frame)
+        clip.min_y = neogeo_visible_area.min_y;
 
     bitmap_fill(bitmap, palette_transparent_pen, &clip);
     for (const sprite_tile& tile : tiles) {

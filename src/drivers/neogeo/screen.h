@@ -5,8 +5,9 @@
 
 inline constexpr rectangle neogeo_visible_area = {.min_x = 8, .max_x = 311, .min_y = 0, .max_y = 223};
 
-/// Draws a band of lines, or all of them, from the video RAM as it is now.
-void neogeo_draw_screen(osd_bitmap& bitmap, const rectangle& clip);
+/// Draws a band of lines, or all of them, from the video RAM as it is now. On an 8-bit display, when pens that
+/// the lines above the band may hold have moved, it draws those lines again too.
+void neogeo_draw_screen(osd_bitmap& bitmap, const rectangle& band);
 
 void neogeo_vh_update(osd_bitmap& bitmap, bool full_refresh);
 
