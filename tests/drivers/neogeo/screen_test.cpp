@@ -189,8 +189,9 @@ TEST_P(Depths, ASpriteAboveTheScreenShowsOnEachLineTheRowThatItShowsOnTheScreen)
         return std::span(picture).subspan(y * width, width);
     };
 
+    constexpr int figures = 40;
     int lines_drawn = 0;
-    for (int figure = 0; figure < 40; ++figure) {
+    for (int figure = 0; figure < figures; ++figure) {
         const Figure shrunk(random);
         const int hidden = 1 + static_cast<int>(random() % (224 - shrunk.lines()));
         const std::vector<rgb> on_screen = shrunk.shown_at(0);
@@ -203,7 +204,7 @@ TEST_P(Depths, ASpriteAboveTheScreenShowsOnEachLineTheRowThatItShowsOnTheScreen)
             lines_drawn += !std::ranges::equal(line(on_screen, y), line(on_screen, 223));
         }
     }
-    EXPECT_GT(lines_drawn, 40 * 8);
+    EXPECT_GT(lines_drawn, figures * 8);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screen, Depths, testing::Values(8, 16));
