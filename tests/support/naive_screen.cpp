@@ -128,10 +128,13 @@ private:
     void draw_tile(size_t number, int attributes, int top, int rows) {
         const size_t half = current_machine.regions[2].size() / 128;
         const std::vector<uint8_t>& region = current_machine.regions[2 + number / half];
-        const int first = std::max(top, clip_top);
-        int row = first - top;
-        for (int y = first; y <= std::min(top + rows - 1, clip_bottom); ++y) {
-            row += advance.at(y - first);
+        // A line shows the same row of the tile wherever the clip begins.
+        int row = 0;
+        for (int line = 0; line < rows; ++line) {
+            row += advance.at(line);
+            const int y = top + line;
+            if (y < clip_top || y > clip_bottom)
+                continue;
             for (int n = 0; n < chain.width; ++n) {
                 const int x = attributes & 1 ? 15 - columns[n] : columns[n];
                 const int byte = region.at(128 * (number % half) + 8 * (attributes & 2 ? 15 - row : row) + x % 8);

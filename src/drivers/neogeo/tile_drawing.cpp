@@ -55,12 +55,15 @@ void for_each_line(const sprite_tile& tile, const uint8_t* rows, const rectangle
     const byte_lanes order = column_order(tile);
     const int flip = tile.flip_y ? tile_size - 1 : 0;
 
-    // Lines above the clip are passed over as if the tile were whole; its shrinking starts at the first one drawn.
+    // Each line above the clip passes over one kept row, so that a line shows the same row wherever the clip
+    // begins: at the top of the screen or at the edge of a band of the raster machine.
     const int hidden = std::max(clip.min_y - tile.y, 0);
     const int last = std::min(tile.y + std::popcount(tile.row_keep) - 1, clip.max_y);
     unsigned keep = tile.row_keep;
+    for (int row = 0; row < hidden; ++row)
+        keep &= keep - 1;
     for (int y = tile.y + hidden; y <= last; ++y, keep &= keep - 1) {
-        const int row = (hidden + std::countr_zero(keep)) ^ flip;
+        const int row = std::countr_zero(keep) ^ flip;
         draw(y, look_up(unpacked(rows + row * tile_row_bytes), order));
     }
 }

@@ -111,11 +111,11 @@ TEST_F(Cartridge, TheBackupRamSurvivesARun) {
     boot(2);
 }
 
-std::vector<rgb> title_of(const std::vector<std::string>& arguments) {
+/// The picture that a game started with `arguments` shows once `play` has played it, in a process of its own.
+std::vector<rgb> picture_of(const std::vector<std::string>& arguments, auto play) {
     in_another_process([&] {
         played_game game(arguments);
-        run_to_title(game);
-        EXPECT_EQ(work_ram_word(raster_count) >> 8, arguments[0] == "demorast" ? 14 : 0);
+        play(game);
         std::vector<rgb> picture = test_board::picture();
         replace_file("picture", bytes_of(std::span(picture)));
     });
@@ -123,6 +123,17 @@ std::vector<rgb> title_of(const std::vector<std::string>& arguments) {
     std::ranges::copy(read_file("picture").value(), bytes_of(std::span(picture)).begin());
     std::filesystem::remove("picture");
     return picture;
+}
+
+std::vector<rgb> title_of(const std::vector<std::string>& arguments) {
+    return picture_of(arguments, [&](played_game& game) {
+        run_to_title(game);
+        EXPECT_EQ(work_ram_word(raster_count) >> 8, arguments[0] == "demorast" ? 14 : 0);
+    });
+}
+
+size_t first_different_line(const std::vector<rgb>& plain, const std::vector<rgb>& raster) {
+    return (std::ranges::mismatch(plain, raster).in1 - plain.begin()) / screen_width;
 }
 
 TEST_F(Cartridge, EveryWayToLoadAndDrawItGivesTheSamePicture) {
@@ -136,8 +147,20 @@ TEST_F(Cartridge, TheRasterEditionDiffersOnlyBelowItsInterrupt) {
     install_cartridge();
     const std::vector<rgb> plain = title_of({"demo"});
     const std::vector<rgb> raster = title_of({"demorast"});
-    const size_t first_different_line = (std::ranges::mismatch(plain, raster).in1 - plain.begin()) / screen_width;
-    EXPECT_EQ(first_different_line, 216 - 36U);
+    EXPECT_EQ(first_different_line(plain, raster), 216 - 36U);
+}
+
+TEST_F(Cartridge, TheTitleGrowsAlikeAcrossTheBandsOfTheRasterEdition) {
+    install_cartridge();
+    const auto watch_title_grow = [](played_game& game) {
+        game.pass_startup_screens();
+        while (work_ram_word(scene_and_credits) >> 8 != 1 && !game.has_ended())
+            game.run(1);
+        game.run(20);  // half its full size, across the bands that end at lines 36 and 52
+    };
+    const std::vector<rgb> plain = picture_of({"demo"}, watch_title_grow);
+    const std::vector<rgb> raster = picture_of({"demorast"}, watch_title_grow);
+    EXPECT_EQ(first_different_line(plain, raster), 216 - 36U);
 }
 
 TEST_F(Cartridge, AClearedScreenLosesNoBandOfTheRasterEdition) {

@@ -71,6 +71,20 @@ protected:
         }
     }
 
+    /// Draws the screen as the raster machine does, in bands that end at random lines, over a screen that shows
+    /// something else.
+    void draw_in_random_bands() {
+        osd_bitmap& screen = *current_machine.screen_bitmap;
+        std::ranges::rotate(screen.pixels, screen.pixels.begin() + 37 * (screen.line[1] - screen.line[0]));
+        std::vector<int> lines(random() % 8);
+        for (int& line : lines)
+            line = static_cast<int>(random() % 240) - 8;
+        std::ranges::sort(lines);
+        for (const int line : lines)
+            neogeo_raster_partial_refresh(screen, line);
+        neogeo_raster_vh_update(screen, false);
+    }
+
     temp_directory directory;
     std::optional<test_board> board;
     std::vector<uint8_t> fix_rom;
@@ -110,6 +124,87 @@ TEST_P(Depths, BandsAreDrawnOneByOne) {
         neogeo_raster_vh_update(screen, false);
         ASSERT_TRUE(board->picture() == naive_screen(fix_rom, bands)) << "scene " << scene;
     }
+}
+
+TEST_P(Depths, APictureDrawnInBandsIsThePictureDrawnWhole) {
+    machine_driver* const machines[] = {&neogeo_machine_driver, &neogeo_mgd2_machine_driver,
+                                        &neogeo_16bit_machine_driver, &neogeo_raster_machine_driver};
+    for (int turn = 0; turn < 8; ++turn) {
+        options.flipx = turn & 1;
+        options.flipy = turn & 2;
+        options.ror = turn & 4;
+        start({.machine = machines[turn % std::size(machines)]});
+        SCOPED_TRACE(testing::Message() << "machine " << turn % std::size(machines) << ", orientation "
+                                        << current_machine.orientation << ", depth "
+                                        << current_machine.screen_bitmap->depth);
+        for (int scene = 0; scene < 4; ++scene) {
+            make_scene();
+            neogeo_vh_update(*current_machine.screen_bitmap, false);
+            const std::vector<rgb> whole = board->picture();
+            draw_in_random_bands();
+            ASSERT_TRUE(board->picture() == whole) << "scene " << scene;
+        }
+    }
+}
+
+/// A chain of sprites whose shrinking, tiles and flips are random, on an otherwise empty screen.
+class Figure {
+public:
+    explicit Figure(std::mt19937& random) : columns(1 + random() % 4), height(1 + random() % 12) {
+        neogeo_vram = {};
+        const uint16_t vertical_zoom = random() % 256;
+        for (int sprite = 0; sprite < columns; ++sprite) {
+            neogeo_vram[0x8000 + sprite] = (random() % 16) << 8 | vertical_zoom;
+            for (int tile = 0; tile < 32; ++tile) {
+                neogeo_vram[64 * sprite + 2 * tile] = random();
+                neogeo_vram[64 * sprite + 2 * tile + 1] = (1 + random() % 7) << 8 | random() % 4;
+            }
+        }
+        neogeo_vram[0x8400] = (8 + random() % 240) << 7;
+    }
+
+    /// A figure of so many tiles' height takes at most 16 lines a tile, and one tile's rows more for its shrinking.
+    int lines() const { return 16 * height + 16; }
+
+    /// Answers the picture with the figure's top at `top`.
+    std::vector<rgb> shown_at(int top) const {
+        neogeo_vram[0x8200] = ((496 - top) & 511) << 7 | height;
+        for (int sprite = 1; sprite < columns; ++sprite)
+            neogeo_vram[0x8200 + sprite] = 0x40;
+        neogeo_vh_update(*current_machine.screen_bitmap, false);
+        return test_board::picture();
+    }
+
+private:
+    int columns;
+    int height;
+};
+
+TEST_P(Depths, ASpriteAboveTheScreenShowsOnEachLineTheRowThatItShowsOnTheScreen) {
+    start();
+    for (uint32_t address = 0x400000; address < 0x400000 + 2 * 16 * 8; address += 2)
+        board->write(address, random());
+    constexpr size_t width = 304;
+    const auto line = [](const std::vector<rgb>& picture, int y) {
+        return std::span(picture).subspan(y * width, width);
+    };
+
+    constexpr int figures = 40;
+    int lines_drawn = 0;
+    for (int figure = 0; figure < figures; ++figure) {
+        const Figure shrunk(random);
+        const int hidden = 1 + static_cast<int>(random() % (224 - shrunk.lines()));
+        const std::vector<rgb> on_screen = shrunk.shown_at(0);
+        const std::vector<rgb> above = shrunk.shown_at(-hidden);
+        // Line y of the figure above the screen is line y + hidden of the figure wholly on it; below the figure, both
+        // show the empty screen.
+        for (int y = 0; y < 224; ++y) {
+            ASSERT_TRUE(std::ranges::equal(line(above, y), line(on_screen, std::min(y + hidden, 223))))
+                << "figure " << figure << " with " << hidden << " lines above the screen, line " << y;
+            lines_drawn += !std::ranges::equal(line(on_screen, y), line(on_screen, 223));
+        }
+    }
+    EXPECT_GT(lines_drawn, figures * 8);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screen, Depths, testing::Values(8, 16));
