@@ -35,7 +35,15 @@ constexpr const char* joystick_control_names[joycode::per_joystick] = {
 
 constexpr int first_repeat_delay = 3;  // in repeat intervals
 
+/// A press stays down until every test that runs once a frame has seen it: from the moment it happens, through
+/// the end of that frame and through the whole frame after, however soon the key went up again.
+struct kept_press {
+    uint32_t presses_seen = 0;  // the host's count at the end of the last frame
+    bool kept = false;          // a press came in the frame before, so it is down for this one
+};
+
 struct input_state {
+    std::array<kept_press, scancode::last + 1> presses{};
     std::array<bool, 256> key_reported_flags{};
     int repeat_counter = 0;  // all keys share these two
     int repeat_delay = first_repeat_delay;
@@ -44,7 +52,10 @@ struct input_state {
 } input;
 
 bool is_down(int key) {
-    return key > scancode::none && key <= scancode::last && keyboard_is_down(key);
+    if (key <= scancode::none || key > scancode::last)
+        return false;
+    const kept_press& press = input.presses[key];
+    return keyboard_is_down(key) || press.kept || keyboard_presses(key) != press.presses_seen;
 }
 
 /// Records the key's level, and answers whether it had been reported before.
@@ -81,6 +92,8 @@ bool button_test(int control, uint32_t buttons) {
 void input_start() {
     input = {};
     keyboard_install();
+    for (int key = 1; key <= scancode::last; ++key)
+        input.presses[key].presses_seen = keyboard_presses(key);
     keyboard_set_leds(0);
 
     if (input_options.joystick) {
@@ -97,6 +110,14 @@ void input_start() {
 
 void input_stop() {
     keyboard_remove();
+}
+
+void input_frame_end() {
+    for (int key = 1; key <= scancode::last; ++key) {
+        kept_press& press = input.presses[key];
+        const uint32_t presses = keyboard_presses(key);
+        press.kept = std::exchange(press.presses_seen, presses) != presses;
+    }
 }
 
 // ---- Keyboard ----

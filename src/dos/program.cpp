@@ -223,6 +223,7 @@ bool osd_quit_requested() {
 
 void osd_idle() {
     window_idle();
+    input_frame_end();
 }
 
 std::tm osd_local_time() {

@@ -6,8 +6,6 @@
 #include <atomic>
 #include <utility>
 
-#include "host/clock.h"
-
 namespace {
 
 /// Our code for each of the library's key numbers.
@@ -52,13 +50,10 @@ constexpr auto key_codes = [] {
     return codes;
 }();
 
-/// Keys are looked at once a frame, so a shorter tap is stretched to this.
-constexpr int64_t shortest_press = uclock_ticks_per_second / 25;
-
 /// Written on the library's event thread.
 struct key_state {
     std::atomic<bool> held = false;
-    std::atomic<int64_t> tapped_until = 0;
+    std::atomic<uint32_t> presses = 0;
 };
 std::array<key_state, scancode::last + 1> keys;
 
@@ -73,7 +68,7 @@ void on_key_event(int event) {
     if (event & released)
         state.held = false;
     else if (!state.held.exchange(true))
-        state.tapped_until = uclock() + shortest_press;
+        ++state.presses;
 }
 
 }  // namespace
@@ -89,7 +84,11 @@ void keyboard_remove() {
 }
 
 bool keyboard_is_down(int code) {
-    return keys[code].held || uclock() < keys[code].tapped_until;
+    return keys[code].held;
+}
+
+uint32_t keyboard_presses(int code) {
+    return keys[code].presses;
 }
 
 void keyboard_clear_buffer() {

@@ -12,7 +12,10 @@
 void keyboard_install();
 void keyboard_remove();
 
+/// At this moment.
 bool keyboard_is_down(int code);
+/// How often the key has gone down since the program started, so that a press between two looks is not lost.
+uint32_t keyboard_presses(int code);
 
 void keyboard_clear_buffer();
 /// The oldest press in the buffer. Shift, Control and Alt by themselves leave none.

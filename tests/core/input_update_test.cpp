@@ -26,11 +26,12 @@ protected:
         input_ports_restart();
     }
 
-    /// The first port's word in one frame after another.
+    /// The first port's word in one frame after another. The keys change while the frame before ends.
     static std::vector<int> words(const std::vector<std::set<int>>& keys_of_frames) {
         std::vector<int> found;
         for (const std::set<int>& keys : keys_of_frames) {
             host.hold(keys);
+            input_frame_end();
             input_ports_update_frame();
             found.push_back(input_port_read(0));
             input_port_vblank_end();

@@ -9,6 +9,12 @@ namespace {
 
 using namespace scancode;
 
+/// The keys change while a frame ends.
+void hold(const std::set<int>& keys) {
+    host.hold(keys);
+    input_frame_end();
+}
+
 TEST(keyboard, a_held_key_is_reported_once_or_at_the_repeat_rate) {
     const test_machine machine;
     host.hold({enter, down});
@@ -23,17 +29,17 @@ TEST(keyboard, a_held_key_is_reported_once_or_at_the_repeat_rate) {
 }
 
 TEST(keyboard, the_highest_held_key_hides_lower_ones_from_any_key) {
-    host.hold({z});
+    hold({z});
     EXPECT_EQ(key_any_pressed(), z);
-    host.hold({z, q});
+    hold({z, q});
     EXPECT_EQ(key_any_pressed(), 0);
-    host.hold({q});
+    hold({q});
     EXPECT_EQ(key_any_pressed(), q);
 }
 
 TEST(keyboard, modifiers_and_the_debug_option_choose_a_keys_function) {
     const auto functions_of = [](const std::set<int>& keys) {
-        host.hold(keys);
+        hold(keys);
         std::vector<int> functions;
         for (int code = UI_KEY_CANCEL; code < 300; ++code)
             if (code != UI_KEY_ANY && osd_key_test(code))

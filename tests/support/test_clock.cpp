@@ -16,6 +16,8 @@ int64_t uclock() {
 }
 
 void uclock_sleep(int64_t ticks) {
+    if (host.on_sleep)
+        host.on_sleep();
     now += std::max<int64_t>(ticks, 1) + host.oversleep;
 }
 

@@ -21,10 +21,22 @@ void step() {
 void test_host::hold(const std::set<int>& down) {
     using namespace scancode;
     static const std::set<int> modifiers{left_shift, right_shift, left_control, right_control, alt, alt_gr};
-    for (const int code : down)
-        if (!keys.contains(code) && !modifiers.contains(code))
+    for (const int code : down) {
+        if (keys.contains(code))
+            continue;
+        ++presses.at(code);
+        if (!modifiers.contains(code))
             key_buffer.push_back(code);
+    }
     keys = down;
+}
+
+void test_host::tap(int code) {
+    std::set<int> down = keys;
+    down.insert(code);
+    hold(down);
+    down.erase(code);
+    hold(down);
 }
 
 rgb test_host::pixel(int x, int y) const {
@@ -82,6 +94,10 @@ void keyboard_remove() {}
 
 bool keyboard_is_down(int code) {
     return host.keys.contains(code);
+}
+
+uint32_t keyboard_presses(int code) {
+    return host.presses.at(code);
 }
 
 void keyboard_clear_buffer() {

@@ -1,6 +1,7 @@
 // The stand-in for the host's desktop: a window in memory, and controls that the test works.
 #pragma once
 
+#include <array>
 #include <deque>
 #include <functional>
 #include <set>
@@ -22,8 +23,11 @@ struct test_host {
 
     /// Called after every picture, and whenever the program waits without showing one.
     std::function<void()> on_step;
+    /// Called in the middle of every sleep, before the clock has moved.
+    std::function<void()> on_sleep;
 
     std::set<int> keys;
+    std::array<uint32_t, scancode::last + 1> presses{};  ///< by key, since the program started
     std::deque<int> key_buffer;
     unsigned leds = 0;
     std::vector<joystick_state> joysticks;
@@ -32,6 +36,8 @@ struct test_host {
 
     /// Makes these the only keys that are down.
     void hold(const std::set<int>& down);
+    /// Presses the key and lets it go at once, as if both happened while the program was not looking.
+    void tap(int code);
 
     /// What the window shows, with eight bits a gun.
     rgb pixel(int x, int y) const;

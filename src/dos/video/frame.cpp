@@ -5,6 +5,7 @@
 
 #include "core/machine.h"
 #include "dos/audio.h"
+#include "dos/input.h"
 #include "dos/profiler.h"
 #include "dos/video/blit.h"
 #include "dos/video/pens.h"
@@ -70,6 +71,8 @@ struct frame_state {
     bool showfps = false;
     int showfps_timer = 0;  // frames left of the text that a change of level brings up
     bool showprofile = false;
+    bool speed_shown = false;  // on the last shown frame
+    bool profile_shown = false;
     int vector_frames = 0;
     int vector_updates_per_second = 0;
 } frame;
@@ -89,16 +92,21 @@ bool hand_over_sound() {
     return audio_update(frame.throttle && !late);
 }
 
-/// True when a text has gone, so that the screen must be cleared.
-bool handle_overlay_keys() {
-    const bool had_speed = frame.showfps || frame.showfps_timer > 0;
-    const bool had_profile = frame.showprofile;
-    frame.showfps_timer = std::max(frame.showfps_timer - 1, 0);
+/// On skipped frames too, for a press may last no longer than one.
+void handle_overlay_keys() {
     if (osd_key_pressed_once(UI_KEY_SHOW_FPS) && std::exchange(frame.showfps_timer, 0) == 0)
         frame.showfps = !frame.showfps;
     if (profiler_enabled && osd_key_pressed_once(UI_KEY_SHOW_PROFILER))
         frame.showprofile = !frame.showprofile;
-    return (had_speed && !frame.showfps && frame.showfps_timer == 0) || (had_profile && !frame.showprofile);
+}
+
+/// True when a text has gone since the last shown frame, so that the screen must be cleared.
+bool overlay_text_gone() {
+    frame.showfps_timer = std::max(frame.showfps_timer - 1, 0);
+    const bool speed = frame.showfps || frame.showfps_timer > 0;
+    const bool speed_gone = std::exchange(frame.speed_shown, speed) && !speed;
+    const bool profile_gone = std::exchange(frame.profile_shown, frame.showprofile) && !frame.showprofile;
+    return speed_gone || profile_gone;
 }
 
 /// A picture stays for the frames that were skipped before it, and for two fields each on a monitor twice as fast.
@@ -195,7 +203,7 @@ void adjust_skip_level() {
 }
 
 void show_frame(bool paced_by_sound) {
-    const bool clear = handle_overlay_keys();
+    const bool clear = overlay_text_gone();
     const int periods = frame_wait_table[frame.skip.level][frame.frameskip_counter];
     account_for_frame(pace(periods, paced_by_sound), periods);
 
@@ -263,9 +271,11 @@ bool osd_frame_is_skipped() {
 
 void osd_frame_update() {
     const bool paced_by_sound = hand_over_sound();
+    handle_overlay_keys();
     if (!osd_frame_is_skipped())
         show_frame(paced_by_sound);
     handle_panning_keys();
     handle_pacing_keys();
     frame.frameskip_counter = (frame.frameskip_counter + 1) % cycle;
+    input_frame_end();
 }

@@ -22,11 +22,12 @@ double run_frames(int count, int64_t drawing_time = millisecond) {
     return static_cast<double>(uclock() - start) / uclock_ticks_per_second;
 }
 
+/// A press is kept down through the frame after the one that it came in, so it takes two frames to be seen up.
 void press(int key) {
     host.hold({key});
     run_frames(1);
     host.hold({});
-    run_frames(1);
+    run_frames(2);
 }
 
 TEST(pacing, every_skip_level_keeps_sixty_frames_a_second) {
