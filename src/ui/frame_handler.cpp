@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "core/cpu.h"
 #include "core/machine.h"
@@ -14,7 +15,9 @@
 #include "ui/sliders.h"
 #include "ui/text.h"
 #include "ui/upcalls.h"
+#include "ui/windows.h"
 #include "util/text.h"
+#include "util/upcalls.h"
 
 namespace {
 
@@ -77,12 +80,19 @@ bool handle_menu_and_sliders() {
     return false;
 }
 
+/// A message wider than the screen, such as a failure that names a file, is broken at spaces, and the box grows
+/// upwards from where a one-line box stands.
 void draw_message() {
     if (ui.ui_message_frames == 0)
         return;
-    const int width = ui_text_width(ui.ui_message_text) + 2 * ui_cell_width();
-    ui_draw_box((ui_width() - width) / 2, ui_height() - 3 * ui_cell_height(), width, 2 * ui_cell_height());
-    ui_text_centred(ui.ui_message_text, ui_height() - 5 * ui_cell_height() / 2);
+    const std::vector<std::string> lines = ui_wrap_lines(ui.ui_message_text, ui_columns() - 2);
+    const int rows = static_cast<int>(lines.size());
+    const int width = ui_text_width(*std::ranges::max_element(lines, {}, &std::string::size)) + 2 * ui_cell_width();
+    const int raised = (rows - 1) * ui_cell_height();
+    ui_draw_box((ui_width() - width) / 2, ui_height() - 3 * ui_cell_height() - raised, width,
+                2 * ui_cell_height() + raised);
+    for (int row = 0; row < rows; ++row)
+        ui_text_centred(lines[row], ui_height() - 5 * ui_cell_height() / 2 - raised + row * ui_cell_height());
 }
 
 /// Holds the machine by not returning. The menu and the sliders work on the frozen picture. True for a quit.
@@ -118,6 +128,11 @@ void ui_sliders_init() {
 void ui_message_show(std::string_view text) {
     ui.ui_message_text = text.substr(0, max_message_length);
     ui.ui_message_frames = 2 * current_machine.machine->frames_per_second;
+}
+
+void ui_failure_show(std::string_view text) {
+    if (current_machine.screen_bitmap)
+        ui_message_show(text);
 }
 
 bool ui_frame_handler() {

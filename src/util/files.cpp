@@ -10,6 +10,7 @@
 
 #include "util/bytes.h"
 #include "util/text.h"
+#include "util/upcalls.h"
 
 namespace fs = std::filesystem;
 
@@ -116,8 +117,13 @@ bool replace_text_file(const fs::path& path, std::string_view text) {
     return replace_file(path, bytes_of(text));
 }
 
+void report_failure(const std::string& text) {
+    std::printf("%s\n", text.c_str());
+    ui_failure_show(text);
+}
+
 void report_write_failure(const fs::path& path, int error) {
-    std::printf("Unable to write %s: %s\n", path.c_str(), std::strerror(error));
+    report_failure(format_text("Unable to write %s: %s", path.c_str(), std::strerror(error)));
 }
 
 std::string read_console_line() {

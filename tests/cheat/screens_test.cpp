@@ -284,4 +284,14 @@ TEST_F(CheatScreens, AHostileDatabaseHarmsNothing) {
     EXPECT_EQ(game->quit(), 0) << "closing the window unwinds every screen";
 }
 
+TEST_F(CheatScreens, AFailedSaveIsToldOverTheGameWithTheConsolesWords) {
+    open_list("demo:0:108000:55:000:Spare\n");
+    type({f9, slash, x, enter, space, f1});
+    ASSERT_THAT(screen_text(), HasSubstr("Cheat NOT Saved to File CHEAT.DAT/x"));
+    type({esc, esc});
+    std::string message = screen_text();
+    std::ranges::replace(message, '\n', ' ');
+    EXPECT_THAT(message, HasSubstr("Unable to write CHEAT.DAT/x: Not a directory"));
+}
+
 }  // namespace

@@ -178,6 +178,48 @@ class RealProgram(unittest.TestCase):
         self.assertIn("Ignoring -frameskip: it needs a value\n", output)
         self.assertIn("Ignoring -scanline: there is no such switch\n", output)
 
+    def taps_are_seen(self, *pacing):
+        def tap(key):
+            self.player.hold(key, 0.02)  # at -fs 11 the program sleeps for 200 ms between bursts of frames
+            time.sleep(0.3)
+
+        def speed_shown():
+            return sum(min(pixel) > 200 for row in self.player.snapshot()[:12] for pixel in row[300:]) > 100
+
+        def saves_a_state():
+            state = self.player.directory / "sta" / "demo.0"
+            state.unlink(missing_ok=True)
+            tap("F6")
+            time.sleep(1)
+            return state.exists()
+
+        self.player.start("demo", "-soundcard", "0", *pacing)
+        column = self.wait_for_title()
+        for _ in range(4):
+            tap("Left")
+            column, before = plane_column(self.player.snapshot()), column
+            self.assertLess(column, before)
+        tap("F11")
+        self.assertTrue(speed_shown())
+        tap("F11")
+        self.assertFalse(speed_shown())
+        self.assertTrue(saves_a_state())
+        tap("p")
+        self.assertFalse(saves_a_state(), "paused")
+        tap("p")
+        self.assertTrue(saves_a_state())
+        tap("Tab")
+        tap("Escape")
+        self.assertIsNone(self.player.game.poll(), "Escape closes the menu")
+        tap("Escape")
+        self.assertEqual(self.player.finish()[0], 0)
+
+    def test_a_short_tap_is_seen_however_long_the_program_sleeps(self):
+        self.taps_are_seen("-fs", "11")
+
+    def test_a_short_tap_is_seen_when_the_retrace_paces(self):
+        self.taps_are_seen("-fs", "11", "-vsync")
+
 
 if __name__ == "__main__":
     unittest.main(argv=[sys.argv[0], *sys.argv[3:]])

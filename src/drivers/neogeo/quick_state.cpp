@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <span>
 #include <vector>
 
@@ -97,7 +96,7 @@ void neogeo_quick_load() {
     if (!image)
         return;
     if (image->size() < image_size) {
-        std::printf("%s is too short to be a quick state.\n", path.c_str());
+        report_failure(format_text("%s is too short to be a quick state.", path.c_str()));
         return;
     }
     osd_sound_enable(false);
