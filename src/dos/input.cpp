@@ -35,8 +35,8 @@ constexpr const char* joystick_control_names[joycode::per_joystick] = {
 
 constexpr int first_repeat_delay = 3;  // in repeat intervals
 
-/// A press stays down until every test that runs once a frame has seen it: from the moment it happens, through
-/// the end of that frame and through the whole frame after, however soon the key went up again.
+/// A press stays down from its moment through the whole frame after the one it came in, however soon the key went
+/// up, so that every test that runs once a frame sees it; a key that stays down is one press all the same.
 struct kept_press {
     uint32_t presses_seen = 0;  // the host's count at the end of the last frame
     bool kept = false;          // a press came in the frame before, so it is down for this one
