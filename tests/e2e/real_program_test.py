@@ -184,7 +184,11 @@ class RealProgram(unittest.TestCase):
             time.sleep(0.3)
 
         def speed_shown():
-            return sum(min(pixel) > 200 for row in self.player.snapshot()[:12] for pixel in row[300:]) > 100
+            # A snapshot holds the text only when it is taken on a skipped frame, as nearly all are at this level.
+            def has_text(rows):
+                return sum(min(pixel) > 200 for row in rows[:12] for pixel in row[300:]) > 100
+
+            return has_text(self.player.snapshot()) or has_text(self.player.snapshot())
 
         def saves_a_state():
             state = self.player.directory / "sta" / "demo.0"
@@ -205,6 +209,10 @@ class RealProgram(unittest.TestCase):
         self.assertFalse(speed_shown())
         self.assertTrue(saves_a_state())
         tap("p")
+        self.assertFalse(saves_a_state(), "paused")
+        tap("p")
+        self.assertTrue(saves_a_state())
+        self.player.hold("p", 1.5)  # through the key's repeats: one press
         self.assertFalse(saves_a_state(), "paused")
         tap("p")
         self.assertTrue(saves_a_state())
