@@ -85,7 +85,9 @@ bool handle_menu_and_sliders() {
 void draw_message() {
     if (ui.ui_message_frames == 0)
         return;
-    const std::vector<std::string> lines = ui_wrap_lines(ui.ui_message_text, ui_columns() - 2);
+    std::vector<std::string> lines = ui_wrap_lines(ui.ui_message_text, ui_columns() - 2);
+    if (lines.empty())
+        lines.emplace_back();  // an empty message still has its box
     const int rows = static_cast<int>(lines.size());
     const int width = ui_text_width(*std::ranges::max_element(lines, {}, &std::string::size)) + 2 * ui_cell_width();
     const int raised = (rows - 1) * ui_cell_height();
