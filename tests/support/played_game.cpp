@@ -37,8 +37,10 @@ played_game::played_game(std::vector<std::string> arguments) {
     host.on_step = [this] {
         if (--steps_left > 0)
             return;
+        // Once the test has its turn it may replace this very function, so nothing of it is read after that.
+        std::binary_semaphore& wait_for_turn = programs_turn;
         tests_turn.release();
-        programs_turn.acquire();
+        wait_for_turn.acquire();
     };
     program = std::thread([this, arguments = std::move(arguments)] {
         exit_code = program_run(arguments);
