@@ -5,6 +5,9 @@
 #include <alsa/asoundlib.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <ctime>
 
 #include "util/log.h"
 
@@ -21,7 +24,36 @@ struct pcm_device {
     snd_pcm_uframes_t period = 0;
     unsigned rate = 0;
     int channels = 0;
+    std::FILE* trace = nullptr;
 } pcm;
+
+int64_t microseconds_now() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1'000'000LL + now.tv_nsec / 1000;
+}
+
+/// With VEXO_SOUND_TRACE naming a file, every write and every break in the sound goes there as a line: the time in
+/// microseconds, what happened, the frames that the device held before it and the frames given or taken. So a gap in
+/// what is heard can be told from one in what was handed over.
+void open_trace() {
+    if (const char* path = std::getenv("VEXO_SOUND_TRACE"); path && *path) {
+        pcm.trace = std::fopen(path, "w");
+        if (pcm.trace)
+            std::fprintf(pcm.trace, "# rate %u channels %d capacity %lu period %lu\n", pcm.rate, pcm.channels,
+                         pcm.capacity, pcm.period);
+    }
+}
+
+void trace(const char* event, long frames) {
+    if (!pcm.trace)
+        return;
+    snd_pcm_sframes_t delay = 0;
+    if (snd_pcm_delay(pcm.handle, &delay) < 0)
+        delay = -1;
+    std::fprintf(pcm.trace, "%lld %s %ld %ld\n", static_cast<long long>(microseconds_now()), event,
+                 static_cast<long>(delay), frames);
+}
 
 /// The library would print these on the console.
 void log_alsa_error(const char* /*file*/, int /*line*/, const char* function, int /*error*/, const char* format, ...) {
@@ -67,6 +99,7 @@ bool set_start_threshold(snd_pcm_uframes_t frames) {
 
 /// Empties the queue after an underrun or a suspend. A device that cannot go on is let go.
 void recover(long error) {
+    trace(error == -EPIPE ? "underrun" : "error", error);
     log_error("Sound output interrupted: %s\n", error == -EPIPE ? "it ran dry" : snd_strerror(static_cast<int>(error)));
     if (!succeeds(snd_pcm_prepare(pcm.handle)))
         pcm_close();
@@ -83,6 +116,7 @@ std::optional<pcm_grant> pcm_open(int rate, int channels) {
         const snd_pcm_uframes_t usual = pcm.rate * lead_milliseconds / 1000;
         const snd_pcm_uframes_t lead =
             std::min(std::max(usual, min_periods_of_lead * pcm.period), pcm.capacity * 2 / 3);
+        open_trace();
         if (set_start_threshold(lead))
             return pcm_grant{static_cast<int>(pcm.rate), static_cast<int>(lead)};
     }
@@ -93,6 +127,8 @@ std::optional<pcm_grant> pcm_open(int rate, int channels) {
 void pcm_close() {
     if (pcm.handle)
         snd_pcm_close(pcm.handle);
+    if (pcm.trace)
+        std::fclose(pcm.trace);
     pcm = {};
 }
 
@@ -110,7 +146,12 @@ int pcm_queued() {
 void pcm_write(std::span<const int16_t> samples) {
     if (!pcm.handle)
         return;
-    const snd_pcm_sframes_t result = snd_pcm_writei(pcm.handle, samples.data(), samples.size() / pcm.channels);
+    const auto frames = static_cast<snd_pcm_sframes_t>(samples.size() / pcm.channels);
+    trace("write", static_cast<long>(frames));
+
+    const snd_pcm_sframes_t result = snd_pcm_writei(pcm.handle, samples.data(), frames);
+    if (result != frames)
+        trace("short", result);
     if (result < 0 && result != -EAGAIN)
         recover(result);
 }
