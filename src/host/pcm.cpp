@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
+#include <utility>
 
 #include "util/log.h"
 
@@ -24,6 +25,10 @@ struct pcm_device {
     snd_pcm_uframes_t period = 0;
     unsigned rate = 0;
     int channels = 0;
+    int underruns = 0;
+    bool broke = false;            // since the last write
+    int64_t last_write = 0;        // microseconds
+    int64_t held_after_write = 0;  // frames; 0 when the device showed no queue
     std::FILE* trace = nullptr;
 } pcm;
 
@@ -100,6 +105,8 @@ bool set_start_threshold(snd_pcm_uframes_t frames) {
 /// Empties the queue after an underrun or a suspend. A device that cannot go on is let go.
 void recover(long error) {
     trace(error == -EPIPE ? "underrun" : "error", error);
+    if (error == -EPIPE && !std::exchange(pcm.broke, true))
+        ++pcm.underruns;
     log_error("Sound output interrupted: %s\n", error == -EPIPE ? "it ran dry" : snd_strerror(static_cast<int>(error)));
     if (!succeeds(snd_pcm_prepare(pcm.handle)))
         pcm_close();
@@ -143,10 +150,30 @@ int pcm_queued() {
     return std::max(static_cast<int>(pcm.capacity) - static_cast<int>(room), 0);
 }
 
+int pcm_underruns() {
+    return pcm.underruns;
+}
+
+/// A sound server may play silence when it runs out, and say nothing. What it held at the last write tells when it
+/// must have run out; a device that swallows everything holds nothing and never does.
+void notice_silent_break(int64_t now) {
+    constexpr int64_t slack = 2'000;  // microseconds, for the steps in which a device reports
+    const int64_t lasted = pcm.held_after_write * 1'000'000 / pcm.rate + slack;
+    if (pcm.held_after_write > 0 && now - pcm.last_write > lasted && !std::exchange(pcm.broke, true)) {
+        trace("dry", 0);
+        ++pcm.underruns;
+    }
+}
+
 void pcm_write(std::span<const int16_t> samples) {
     if (!pcm.handle)
         return;
     const auto frames = static_cast<snd_pcm_sframes_t>(samples.size() / pcm.channels);
+    const int64_t now = microseconds_now();
+    snd_pcm_sframes_t held = 0;  // until it is heard
+    if (snd_pcm_delay(pcm.handle, &held) < 0)
+        held = 0;
+    notice_silent_break(now);
     trace("write", static_cast<long>(frames));
 
     const snd_pcm_sframes_t result = snd_pcm_writei(pcm.handle, samples.data(), frames);
@@ -154,4 +181,7 @@ void pcm_write(std::span<const int16_t> samples) {
         trace("short", result);
     if (result < 0 && result != -EAGAIN)
         recover(result);
+    pcm.broke = false;
+    pcm.last_write = now;
+    pcm.held_after_write = held > 0 ? held + std::max<snd_pcm_sframes_t>(result, 0) : 0;
 }

@@ -19,5 +19,8 @@ void pcm_close();
 /// has run dry, has gone away or swallows whatever it gets.
 int pcm_queued();
 
+/// How often the device has run dry since it was opened.
+int pcm_underruns();
+
 /// Never waits: what does not fit is dropped.
 void pcm_write(std::span<const int16_t> samples);
