@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
-#include <utility>
 
 #include "util/log.h"
 
@@ -26,8 +25,8 @@ struct pcm_device {
     unsigned rate = 0;
     int channels = 0;
     int underruns = 0;
-    bool broke = false;            // since the last write
-    int64_t last_write = 0;        // microseconds
+    int64_t last_break = 0;  // microseconds, as the next two
+    int64_t last_write = 0;
     int64_t held_after_write = 0;  // frames; 0 when the device showed no queue
     std::FILE* trace = nullptr;
 } pcm;
@@ -58,6 +57,14 @@ void trace(const char* event, long frames) {
         delay = -1;
     std::fprintf(pcm.trace, "%lld %s %ld %ld\n", static_cast<long long>(microseconds_now()), event,
                  static_cast<long>(delay), frames);
+}
+
+/// One hold-up may show several times, as the device runs out and while it fills again.
+void count_break(int64_t now) {
+    constexpr int64_t apart = 250'000;  // microseconds
+    if (pcm.underruns == 0 || now - pcm.last_break > apart)
+        ++pcm.underruns;
+    pcm.last_break = now;
 }
 
 /// The library would print these on the console.
@@ -105,8 +112,8 @@ bool set_start_threshold(snd_pcm_uframes_t frames) {
 /// Empties the queue after an underrun or a suspend. A device that cannot go on is let go.
 void recover(long error) {
     trace(error == -EPIPE ? "underrun" : "error", error);
-    if (error == -EPIPE && !std::exchange(pcm.broke, true))
-        ++pcm.underruns;
+    if (error == -EPIPE)
+        count_break(microseconds_now());
     log_error("Sound output interrupted: %s\n", error == -EPIPE ? "it ran dry" : snd_strerror(static_cast<int>(error)));
     if (!succeeds(snd_pcm_prepare(pcm.handle)))
         pcm_close();
@@ -154,14 +161,17 @@ int pcm_underruns() {
     return pcm.underruns;
 }
 
-/// A sound server may play silence when it runs out, and say nothing. What it held at the last write tells when it
-/// must have run out; a device that swallows everything holds nothing and never does.
-void notice_silent_break(int64_t now) {
-    constexpr int64_t slack = 2'000;  // microseconds, for the steps in which a device reports
-    const int64_t lasted = pcm.held_after_write * 1'000'000 / pcm.rate + slack;
-    if (pcm.held_after_write > 0 && now - pcm.last_write > lasted && !std::exchange(pcm.broke, true)) {
-        trace("dry", 0);
-        ++pcm.underruns;
+/// A sound server that runs out may play silence and say nothing, and then hold back what comes next. Either shows
+/// in what the device holds: by now it would have run out of what it held at the last write, or it holds more than
+/// that could still be. A device that swallows everything holds nothing and shows neither.
+void notice_silent_break(snd_pcm_sframes_t held, int64_t now) {
+    if (pcm.held_after_write <= 0 || snd_pcm_state(pcm.handle) != SND_PCM_STATE_RUNNING)
+        return;
+    const auto slack = static_cast<int64_t>(pcm.period + pcm.rate * 2 / 1000);  // a device reports in its steps
+    const int64_t left = pcm.held_after_write - (now - pcm.last_write) * pcm.rate / 1'000'000;
+    if (left < -slack || held > left + slack) {
+        trace("dry", left);
+        count_break(now);
     }
 }
 
@@ -173,7 +183,7 @@ void pcm_write(std::span<const int16_t> samples) {
     snd_pcm_sframes_t held = 0;  // until it is heard
     if (snd_pcm_delay(pcm.handle, &held) < 0)
         held = 0;
-    notice_silent_break(now);
+    notice_silent_break(held, now);
     trace("write", static_cast<long>(frames));
 
     const snd_pcm_sframes_t result = snd_pcm_writei(pcm.handle, samples.data(), frames);
@@ -181,7 +191,6 @@ void pcm_write(std::span<const int16_t> samples) {
         trace("short", result);
     if (result < 0 && result != -EAGAIN)
         recover(result);
-    pcm.broke = false;
     pcm.last_write = now;
     pcm.held_after_write = held > 0 ? held + std::max<snd_pcm_sframes_t>(result, 0) : 0;
 }
