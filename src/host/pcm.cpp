@@ -24,7 +24,7 @@ struct pcm_device {
     snd_pcm_uframes_t period = 0;
     unsigned rate = 0;
     int channels = 0;
-    int underruns = 0;
+    int shortfalls = 0;
     int64_t last_break = 0;  // microseconds, as the next two
     int64_t last_write = 0;
     int64_t held_after_write = 0;  // frames; 0 when the device showed no queue
@@ -59,11 +59,11 @@ void trace(const char* event, long frames) {
                  static_cast<long>(delay), frames);
 }
 
-/// One hold-up may show several times, as the device runs out and while it fills again.
-void count_break(int64_t now) {
+/// One hold-up may show several times, as the device runs low, runs out and fills again.
+void count_shortfall(int64_t now) {
     constexpr int64_t apart = 250'000;  // microseconds
-    if (pcm.underruns == 0 || now - pcm.last_break > apart)
-        ++pcm.underruns;
+    if (pcm.shortfalls == 0 || now - pcm.last_break > apart)
+        ++pcm.shortfalls;
     pcm.last_break = now;
 }
 
@@ -113,7 +113,7 @@ bool set_start_threshold(snd_pcm_uframes_t frames) {
 void recover(long error) {
     trace(error == -EPIPE ? "underrun" : "error", error);
     if (error == -EPIPE)
-        count_break(microseconds_now());
+        count_shortfall(microseconds_now());
     log_error("Sound output interrupted: %s\n", error == -EPIPE ? "it ran dry" : snd_strerror(static_cast<int>(error)));
     if (!succeeds(snd_pcm_prepare(pcm.handle)))
         pcm_close();
@@ -157,8 +157,8 @@ int pcm_queued() {
     return std::max(static_cast<int>(pcm.capacity) - static_cast<int>(room), 0);
 }
 
-int pcm_underruns() {
-    return pcm.underruns;
+int pcm_shortfalls() {
+    return pcm.shortfalls;
 }
 
 /// A sound server that runs out may play silence and say nothing, and then hold back what comes next. Either shows
@@ -171,8 +171,15 @@ void notice_silent_break(snd_pcm_sframes_t held, int64_t now) {
     const int64_t left = pcm.held_after_write - (now - pcm.last_write) * pcm.rate / 1'000'000;
     if (left < -slack || held > left + slack) {
         trace("dry", left);
-        count_break(now);
+        count_shortfall(now);
     }
+}
+
+/// Less than this left at a write is a hold-up that was nearly heard.
+bool runs_low(snd_pcm_sframes_t held) {
+    constexpr unsigned low_milliseconds = 20;
+    return held > 0 && held < static_cast<snd_pcm_sframes_t>(pcm.rate * low_milliseconds / 1000) &&
+           snd_pcm_state(pcm.handle) == SND_PCM_STATE_RUNNING;
 }
 
 void pcm_write(std::span<const int16_t> samples) {
@@ -184,6 +191,10 @@ void pcm_write(std::span<const int16_t> samples) {
     if (snd_pcm_delay(pcm.handle, &held) < 0)
         held = 0;
     notice_silent_break(held, now);
+    if (runs_low(held)) {
+        trace("low", held);
+        count_shortfall(now);
+    }
     trace("write", static_cast<long>(frames));
 
     const snd_pcm_sframes_t result = snd_pcm_writei(pcm.handle, samples.data(), frames);

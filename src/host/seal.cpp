@@ -31,14 +31,14 @@ constexpr int max_voices = 32;
 /// 20 ms, too coarse to time a frame by, so the host's clock drains the estimate and the device corrects it slowly.
 /// Where the device tells nothing, the clock is left to do it alone.
 ///
-/// The queue is kept at a lead. When the device runs dry while something is heard, the host has just held the
-/// program up for longer than that, and will again: the lead grows, but never to more than twice the device's own,
-/// so that a key is still heard soon after it is pressed. Over a minute of unbroken sound it shrinks back.
+/// The queue is kept at a lead. When the device runs dry, or nearly, while something is heard, the host has just held
+/// the program up for about that long, and will again: the lead grows, but never to more than twice the device's
+/// own, so that a key is still heard soon after it is pressed. Over a minute without a shortfall it shrinks back.
 class queue_estimate {
 public:
     queue_estimate() = default;
     explicit queue_estimate(pcm_grant device)
-        : grant(device), lead(device.lead), length(device.lead), last_look(uclock()), underruns(pcm_underruns()) {}
+        : grant(device), lead(device.lead), length(device.lead), last_look(uclock()), shortfalls(pcm_shortfalls()) {}
 
     /// How many frames would bring the queue back to its full lead.
     int room(bool heard) {
@@ -48,7 +48,7 @@ public:
         const double passed = static_cast<double>(now - last_look) / uclock_ticks_per_second;
         last_look = now;
         memory = std::min(memory + passed, longest_memory);
-        follow_underruns(heard, passed);
+        follow_shortfalls(heard, passed);
 
         length -= passed * grant.rate;
         if (queued > 0) {
@@ -63,12 +63,12 @@ public:
     void add(int frames) { length += frames; }
 
 private:
-    void follow_underruns(bool heard, double passed) {
-        constexpr double growth = 0.5;            // of the device's lead, at each break in the sound
+    void follow_shortfalls(bool heard, double passed) {
+        constexpr double growth = 0.5;            // of the device's lead, at each shortfall
         constexpr double longest = 2.0;           // times the device's lead
         constexpr double shrinking_seconds = 60;  // for each of the device's lead that was added
-        if (const int now = pcm_underruns(); now != underruns) {
-            underruns = now;
+        if (const int now = pcm_shortfalls(); now != shortfalls) {
+            shortfalls = now;
             if (heard)
                 lead = std::min(lead + growth * grant.lead, longest * grant.lead);
         } else {
@@ -81,7 +81,7 @@ private:
     double length = 0;
     int64_t last_look = 0;
     double memory = 0;  // the time over which the device's reports are averaged
-    int underruns = 0;
+    int shortfalls = 0;
 };
 
 struct audio_kit {

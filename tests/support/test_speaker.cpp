@@ -52,7 +52,7 @@ int pcm_queued() {
     return speaker.swallows ? 0 : queue.length;
 }
 
-int pcm_underruns() {
+int pcm_shortfalls() {
     return speaker.underruns;
 }
 
