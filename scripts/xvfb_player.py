@@ -129,6 +129,34 @@ class Player:
         return code, output
 
 
+RECORDING_RATE = 44100
+REALTIME = ["chrt", "--fifo", "20"]
+
+
+def start_sound_server(player, realtime=False):
+    """A sound server whose sink plays to nowhere, reached through ALSA's default device; answers its process.
+
+    With `realtime`, it runs ahead of every normal process, so that a busy host cannot break what it records.
+    """
+    runtime = player.directory / "pulse"
+    runtime.mkdir()
+    (runtime / ".asoundrc").write_text("pcm.!default { type pulse }\n")
+    player.environment.update(HOME=str(runtime), XDG_RUNTIME_DIR=str(runtime), PULSE_SERVER=f"unix:{runtime}/socket")
+    modules = ["module-null-sink norewinds=1", f"module-native-protocol-unix auth-anonymous=1 socket={runtime}/socket"]
+    command = ["pulseaudio", "-n", "--exit-idle-time=-1", *(f"--load={module}" for module in modules)]
+    server = subprocess.Popen(
+        (REALTIME if realtime else []) + command, env=player.environment, stderr=subprocess.DEVNULL
+    )
+    wait_for("the sound server", lambda: player.run("pactl", "info").returncode == 0)
+    return server
+
+
+def start_recording(player, realtime=False, latency_ms=50):
+    """What the sink plays, as 16-bit mono samples on the process's standard output, in pieces of `latency_ms`."""
+    command = ["parec", "-d", "null.monitor", "--channels=1", f"--rate={RECORDING_RATE}", f"--latency-msec={latency_ms}"]
+    return subprocess.Popen((REALTIME if realtime else []) + command, env=player.environment, stdout=subprocess.PIPE)
+
+
 def main(vexo, cartridge, picture):
     with Player(vexo, cartridge) as player:
         player.start("demo", "-soundcard", "0", "-noscanlines", "-double", "-640x480")

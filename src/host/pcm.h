@@ -19,5 +19,9 @@ void pcm_close();
 /// has run dry, has gone away or swallows whatever it gets.
 int pcm_queued();
 
+/// How often since it was opened the device has run dry, or has come within a few milliseconds of it: each time the
+/// program was held up for about as long as the queue lasts.
+int pcm_shortfalls();
+
 /// Never waits: what does not fit is dropped.
 void pcm_write(std::span<const int16_t> samples);

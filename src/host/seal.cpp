@@ -30,19 +30,25 @@ constexpr int max_voices = 32;
 /// The length of the device's queue as if it drained evenly. A device takes its samples in gulps of up to some
 /// 20 ms, too coarse to time a frame by, so the host's clock drains the estimate and the device corrects it slowly.
 /// Where the device tells nothing, the clock is left to do it alone.
+///
+/// The queue is kept at a lead. When the device runs dry, or nearly, while something is heard, the host has just held
+/// the program up for about that long, and will again: the lead grows, but never to more than twice the device's
+/// own, so that a key is still heard soon after it is pressed. Over a minute without a shortfall it shrinks back.
 class queue_estimate {
 public:
     queue_estimate() = default;
-    explicit queue_estimate(pcm_grant device) : grant(device), length(device.lead), last_look(uclock()) {}
+    explicit queue_estimate(pcm_grant device)
+        : grant(device), lead(device.lead), length(device.lead), last_look(uclock()), shortfalls(pcm_shortfalls()) {}
 
     /// How many frames would bring the queue back to its full lead.
-    int room() {
+    int room(bool heard) {
         constexpr double longest_memory = 1.0;  // seconds
         const int queued = pcm_queued();
         const int64_t now = uclock();
         const double passed = static_cast<double>(now - last_look) / uclock_ticks_per_second;
         last_look = now;
         memory = std::min(memory + passed, longest_memory);
+        follow_shortfalls(heard, passed);
 
         length -= passed * grant.rate;
         if (queued > 0) {
@@ -51,16 +57,31 @@ public:
             length = std::clamp(length, queued - tolerance, queued + tolerance);
         }
         length = std::max(length, 0.0);
-        return std::max(static_cast<int>(grant.lead - length), 0);
+        return std::max(static_cast<int>(lead - length), 0);
     }
 
     void add(int frames) { length += frames; }
 
 private:
+    void follow_shortfalls(bool heard, double passed) {
+        constexpr double growth = 0.5;            // of the device's lead, at each shortfall
+        constexpr double longest = 2.0;           // times the device's lead
+        constexpr double shrinking_seconds = 60;  // for each of the device's lead that was added
+        if (const int now = pcm_shortfalls(); now != shortfalls) {
+            shortfalls = now;
+            if (heard)
+                lead = std::min(lead + growth * grant.lead, longest * grant.lead);
+        } else {
+            lead = std::max(lead - passed * grant.lead / shrinking_seconds, static_cast<double>(grant.lead));
+        }
+    }
+
     pcm_grant grant;
+    double lead = 0;  // in frames
     double length = 0;
     int64_t last_look = 0;
     double memory = 0;  // the time over which the device's reports are averaged
+    int shortfalls = 0;
 };
 
 struct audio_kit {
@@ -68,6 +89,7 @@ struct audio_kit {
     int rate = 0;
     int channels = 0;
     queue_estimate queue;
+    bool heard = false;  // once a sample that is not silence was written
     int master_level = seal_full_master_level;
     std::vector<seal_voice> voices;
 } kit;
@@ -140,7 +162,9 @@ void mix_block(int frames) {
             output[count++] = to_output(sum.right);
         }
     }
-    pcm_write(std::span(output).first(count));
+    const std::span<const int16_t> mixed = std::span(output).first(count);
+    kit.heard = kit.heard || std::ranges::any_of(mixed, [](int16_t sample) { return sample != 0; });
+    pcm_write(mixed);
 }
 
 template <typename Sample>
@@ -197,7 +221,7 @@ void seal_close() {
 int seal_update(int max_frames) {
     if (!kit.is_open)
         return 0;
-    const int frames = std::min(kit.queue.room(), max_frames);
+    const int frames = std::min(kit.queue.room(kit.heard), max_frames);
     for (int done = 0; done < frames; done += block_frames)
         mix_block(std::min(frames - done, block_frames));
     kit.queue.add(frames);

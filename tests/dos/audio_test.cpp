@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "host/clock.h"
+#include "host/pcm.h"
 #include "osd.h"
 #include "support/sound_board.h"
 #include "support/temp_directory.h"
@@ -134,6 +135,34 @@ TEST_F(audio, a_short_hold_up_is_not_heard_and_a_long_one_repeats_nothing) {
         EXPECT_EQ(speaker.underruns, underruns);
         EXPECT_EQ(count_clicks(), 0);
     }
+}
+
+TEST_F(audio, a_break_in_the_sound_lengthens_the_lead_for_a_while_and_up_to_twice) {
+    ASSERT_TRUE(audio_start());
+    pass_time(0.5);
+    listen(5);
+    const auto underruns_after_hold_up = [this](double seconds) {
+        const int before = speaker.underruns;
+        pass_time(seconds);
+        for (int i = 0; i < 30; ++i)
+            play_frame();
+        return speaker.underruns - before;
+    };
+    const auto queued_ms = [] { return 1000.0 * pcm_queued() / speaker.rate; };
+
+    // The break in the silence before the first sound was not heard, so the same hold-up breaks the sound once.
+    constexpr double hold_up = 0.06;
+    EXPECT_EQ(underruns_after_hold_up(hold_up), 1);
+    EXPECT_EQ(underruns_after_hold_up(hold_up), 0);
+
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(underruns_after_hold_up(0.5), 1);
+    EXPECT_NEAR(queued_ms(), 100, 6);
+
+    listen(60 * 60);
+    EXPECT_NEAR(queued_ms(), 50, 6);
+    EXPECT_EQ(count_clicks(), 0);
+    EXPECT_EQ(underruns_after_hold_up(hold_up), 1);
 }
 
 TEST_F(audio, without_throttle_or_streams_nothing_waits) {

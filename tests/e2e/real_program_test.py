@@ -6,17 +6,15 @@ real_program_test.py VEXO CARTRIDGE [TEST]
 import array
 import ctypes
 import signal
-import subprocess
 import sys
 import time
 import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "scripts"))
-from xvfb_player import Player, wait_for  # noqa: E402
+from xvfb_player import RECORDING_RATE, Player, start_recording, start_sound_server, wait_for  # noqa: E402
 
 VEXO, CARTRIDGE = sys.argv[1:3]
-RECORDING_RATE = 44100
 
 
 def plane_column(rows):
@@ -71,22 +69,12 @@ class RealProgram(unittest.TestCase):
         return int.from_bytes(saved[4:6], "big")
 
     def start_sound_server(self):
-        runtime = self.player.directory / "pulse"
-        runtime.mkdir()
-        (runtime / ".asoundrc").write_text("pcm.!default { type pulse }\n")
-        self.player.environment.update(
-            HOME=str(runtime), XDG_RUNTIME_DIR=str(runtime), PULSE_SERVER=f"unix:{runtime}/socket"
-        )
-        modules = ["module-null-sink norewinds=1", f"module-native-protocol-unix auth-anonymous=1 socket={runtime}/socket"]
-        command = ["pulseaudio", "-n", "--exit-idle-time=-1", *(f"--load={module}" for module in modules)]
-        server = subprocess.Popen(command, env=self.player.environment, stderr=subprocess.DEVNULL)
+        server = start_sound_server(self.player)
         self.addCleanup(server.wait)
         self.addCleanup(server.terminate)
-        wait_for("the sound server", lambda: self.player.run("pactl", "info").returncode == 0)
 
     def record(self, seconds):
-        command = ["parec", "-d", "null.monitor", "--channels=1", f"--rate={RECORDING_RATE}", "--latency-msec=50"]
-        with subprocess.Popen(command, env=self.player.environment, stdout=subprocess.PIPE) as recorder:
+        with start_recording(self.player) as recorder:
             samples = array.array("h", recorder.stdout.read(2 * int(seconds * RECORDING_RATE)))
             recorder.terminate()
         return samples

@@ -52,6 +52,10 @@ int pcm_queued() {
     return speaker.swallows ? 0 : queue.length;
 }
 
+int pcm_shortfalls() {
+    return speaker.underruns;
+}
+
 void pcm_write(std::span<const int16_t> samples) {
     play_until_now();
     if (!speaker.swallows) {
