@@ -39,7 +39,7 @@ TEST(PictureChanges, GivesEachRunOfChangedRowsOneRectangleFromItsFirstChangeToIt
 
 TEST(PictureChanges, CoversWholePixelsAt16Bits) {
     pictures picture(20, 4, 16);
-    picture.now.line(1)[7] = 0x80;  // the high byte of pixel 3
+    picture.now.line(1)[7] = 0x80;   // the high byte of pixel 3
     picture.now.line(2)[10] = 0x01;  // the low byte of pixel 5
     EXPECT_EQ(picture.take(), (std::vector<window_area>{{3, 1, 3, 2}}));
 }
@@ -57,8 +57,7 @@ TEST(PictureChanges, LeavesTheCopyEqualAndEveryChangeCovered) {
 
             const auto covered = [&](int x, int y) {
                 return std::ranges::any_of(changed, [&](const window_area& area) {
-                    return x >= area.left && x < area.left + area.width && y >= area.top &&
-                           y < area.top + area.height;
+                    return x >= area.left && x < area.left + area.width && y >= area.top && y < area.top + area.height;
                 });
             };
             const size_t bytes_per_pixel = picture.now.pitch() / picture.now.width;
