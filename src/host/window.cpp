@@ -1,18 +1,54 @@
 #include "host/window.h"
 
 #include <allegro.h>
+#include <sys/prctl.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "host/clock.h"
+#include "host/picture_changes.h"
 
 namespace {
 
+/// The library's thread wakes every millisecond, and every tenth time it reads the X connection. Started with this
+/// much timer slack, it lets the kernel gather the wake-ups in between, which cost more than the picture.
+constexpr unsigned long event_thread_timer_slack_ns = 9'000'000;
+
 std::atomic<bool> close_requested = false;  // set on the library's event thread
 
-void send_palette(const dac_palette& palette) {
+struct shown_picture {
+    /// What the window shows, at the picture's depth. The library converts a rectangle blitted to the screen to the
+    /// window's own format and sends it to the X server (through shared memory where it has that), and nothing else.
+    BITMAP* copy = nullptr;
+    std::vector<window_area> changed;  // kept to spare an allocation a frame
+} shown;
+
+void forget_shown() {
+    if (shown.copy)
+        destroy_bitmap(shown.copy);
+    shown.copy = nullptr;
+}
+
+std::span<uint8_t* const> rows_of(BITMAP* bitmap) {
+    return {bitmap->line, static_cast<size_t>(bitmap->h)};
+}
+
+void send_changes(const frame_buffer& picture) {
+    take_changes(picture, rows_of(shown.copy), shown.changed);
+    for (const window_area& area : shown.changed)
+        blit(shown.copy, screen, area.left, area.top, area.left, area.top, area.width, area.height);
+}
+
+/// A new palette makes the library convert and send the whole window, so the rows are written behind its back first:
+/// pens and colours then change in one repaint.
+void repaint(const frame_buffer& picture, const dac_palette& palette) {
+    for (int y = 0; y < picture.height; ++y) {
+        std::memcpy(shown.copy->line[y], picture.line(y), picture.pitch());
+        std::memcpy(screen->line[y], picture.line(y), picture.pitch());
+    }
     PALETTE colours{};
     for (size_t pen = 0; pen < palette.size(); ++pen)
         colours[pen] = {palette[pen].r, palette[pen].g, palette[pen].b, 0};
@@ -22,7 +58,11 @@ void send_palette(const dac_palette& palette) {
 }  // namespace
 
 bool desktop_start() {
-    if (install_allegro(SYSTEM_AUTODETECT, &errno, nullptr) != 0) {
+    const int slack = prctl(PR_GET_TIMERSLACK);
+    prctl(PR_SET_TIMERSLACK, event_thread_timer_slack_ns);
+    const int failed = install_allegro(SYSTEM_AUTODETECT, &errno, nullptr);
+    prctl(PR_SET_TIMERSLACK, slack);
+    if (failed) {
         install_allegro(SYSTEM_NONE, &errno, nullptr);
         return false;
     }
@@ -32,14 +72,23 @@ bool desktop_start() {
 }
 
 void desktop_stop() {
+    forget_shown();
     allegro_exit();
 }
 
 bool window_open(int width, int height, int depth) {
+    forget_shown();
     set_color_depth(depth);
     if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, width, height, 0, 0) != 0)
         return false;
     set_display_switch_mode(SWITCH_BACKGROUND);
+    shown.copy = create_bitmap(width, height);
+    if (!shown.copy) {
+        set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
+        ustrzcpy(allegro_error, ALLEGRO_ERROR_SIZE, "Not enough memory");
+        return false;
+    }
+    clear_bitmap(shown.copy);  // as black as the new window: pen 0, or colour 0
     return true;
 }
 
@@ -48,22 +97,16 @@ std::string window_error() {
 }
 
 void window_close() {
+    forget_shown();
     set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
 }
 
-// The library repaints the whole window for a new palette, and any row that is written through its bank function.
-// With a new palette the rows are therefore written behind its back: pens and colours then change in one repaint.
 void window_show(const frame_buffer& picture, const dac_palette* palette) {
     acquire_screen();
-    for (int y = 0; y < picture.height; ++y) {
-        // NOLINTNEXTLINE(performance-no-int-to-ptr): the bank function answers an address as a number
-        void* row = palette ? screen->line[y] : reinterpret_cast<void*>(bmp_write_line(screen, y));
-        std::memcpy(row, picture.line(y), picture.pitch());
-    }
     if (palette)
-        send_palette(*palette);
+        repaint(picture, *palette);
     else
-        bmp_unwrite_line(screen);
+        send_changes(picture);
     release_screen();
 }
 

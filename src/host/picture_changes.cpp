@@ -1,0 +1,79 @@
+#include "host/picture_changes.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+/// Bytes `begin` to `end` of a row, or rows `begin` to `end` of a picture.
+struct span {
+    size_t begin = 0;
+    size_t end = 0;
+
+    bool empty() const { return begin == end; }
+};
+
+constexpr size_t word_size = sizeof(uint64_t);
+
+uint64_t word_at(const uint8_t* bytes) {
+    uint64_t word = 0;
+    std::memcpy(&word, bytes, word_size);
+    return word;
+}
+
+/// From the first byte in which the rows differ to the last. Most rows are the same, which memcmp finds fastest.
+span difference(const uint8_t* now, const uint8_t* was, size_t size) {
+    if (std::memcmp(now, was, size) == 0)
+        return {};
+    size_t begin = 0;
+    while (begin + word_size <= size && word_at(now + begin) == word_at(was + begin))
+        begin += word_size;
+    while (now[begin] == was[begin])
+        ++begin;
+    size_t end = size;
+    while (end >= begin + word_size && word_at(now + end - word_size) == word_at(was + end - word_size))
+        end -= word_size;
+    while (now[end - 1] == was[end - 1])
+        --end;
+    return {begin, end};
+}
+
+struct changed_rows {
+    span rows;
+    span bytes;
+
+    void add(size_t row, span changed) {
+        bytes = rows.empty() ? changed : span{std::min(bytes.begin, changed.begin), std::max(bytes.end, changed.end)};
+        rows = {rows.empty() ? row : rows.begin, row + 1};
+    }
+
+    window_area in_pixels(size_t bytes_per_pixel) const {
+        const size_t left = bytes.begin / bytes_per_pixel;
+        const size_t right = (bytes.end + bytes_per_pixel - 1) / bytes_per_pixel;
+        return {static_cast<int>(left), static_cast<int>(rows.begin), static_cast<int>(right - left),
+                static_cast<int>(rows.end - rows.begin)};
+    }
+};
+
+}  // namespace
+
+void take_changes(const frame_buffer& picture, std::span<uint8_t* const> shown, std::vector<window_area>& changed) {
+    changed.clear();
+    const size_t pitch = picture.pitch();
+    const size_t bytes_per_pixel = pitch / std::max(picture.width, 1);
+    changed_rows area;
+    for (size_t y = 0; y < std::min(shown.size(), static_cast<size_t>(picture.height)); ++y) {
+        const uint8_t* row = picture.line(static_cast<int>(y));
+        const span bytes = difference(row, shown[y], pitch);
+        if (bytes.empty())
+            continue;
+        std::memcpy(shown[y] + bytes.begin, row + bytes.begin, bytes.end - bytes.begin);
+        if (!area.rows.empty() && area.rows.end != y) {
+            changed.push_back(area.in_pixels(bytes_per_pixel));
+            area = {};
+        }
+        area.add(y, bytes);
+    }
+    if (!area.rows.empty())
+        changed.push_back(area.in_pixels(bytes_per_pixel));
+}
