@@ -1,7 +1,9 @@
 #include "host/window.h"
 
 #include <allegro.h>
+#include <poll.h>
 #include <sys/prctl.h>
+#include <xalleg.h>
 
 #include <atomic>
 #include <cerrno>
@@ -13,9 +15,16 @@
 
 namespace {
 
-/// The library's thread wakes every millisecond, and every tenth time it reads the X connection. Started with this
-/// much timer slack, it lets the kernel gather the wake-ups in between, which cost more than the picture.
-constexpr unsigned long event_thread_timer_slack_ns = 9'000'000;
+/// The library reads the X connection on a thread of its own, every ten milliseconds, and each time it waits for the X
+/// server to answer a round trip, which costs more than the picture. Started with this much timer slack, the thread
+/// wakes a few times a second, enough for the moments in which no frame runs; each frame reads the connection itself.
+constexpr unsigned long event_thread_timer_slack_ns = 200'000'000;
+
+/// Whether the X server has sent something that is not read yet. Called with the library's lock held.
+bool has_events(Display* display) {
+    pollfd connection{ConnectionNumber(display), POLLIN, 0};
+    return XQLength(display) > 0 || poll(&connection, 1, 0) > 0;
+}
 
 std::atomic<bool> close_requested = false;  // set on the library's event thread
 
@@ -110,8 +119,20 @@ void window_show(const frame_buffer& picture, const dac_palette* palette) {
     release_screen();
 }
 
+void window_serve() {
+    XLOCK();
+    Display* display = _xwin.display;
+    const bool heard = display && has_events(display);
+    if (display && !heard)
+        XFlush(display);
+    XUNLOCK();
+    if (heard)
+        _xwin_handle_input();  // which also sends what was drawn
+}
+
 void window_idle() {
     uclock_sleep(uclock_ticks_per_second / 200);
+    window_serve();
 }
 
 bool window_close_requested() {
