@@ -131,12 +131,14 @@ const audio_voice* first_pending() {
     return voice == audio.voices.end() ? nullptr : &*voice;
 }
 
-/// Sleeps until the voice should have left its part, but wakes in between to keep the device fed.
+/// Sleeps until the voice should have left its part: a frame at most, which the device's lead outlasts three times.
+/// Each wake costs the sound server's client a round of its own, so it does not wake in between.
 void sleep_for_part(const audio_voice& voice) {
+    constexpr int64_t longest = 17 * millisecond;
     const size_t length = voice.wave.samples.size() / ring_parts;
     const auto samples_left = static_cast<int64_t>(length - seal_get_voice_position(voice.handle) % length);
     const int64_t ticks = samples_left * uclock_ticks_per_second / std::max(voice.pending->frequency, 1);
-    uclock_sleep(std::clamp(ticks, millisecond / 4, 5 * millisecond));
+    uclock_sleep(std::clamp(ticks, millisecond / 4, longest));
 }
 
 void hand_over_pending(bool throttle) {

@@ -13,7 +13,8 @@
 
 namespace {
 
-constexpr unsigned period_microseconds = 5'000;
+/// A sound server's client wakes for every period that the server plays, so a short one costs more than the mixing.
+constexpr unsigned period_microseconds = 15'000;
 constexpr unsigned buffer_microseconds = 200'000;
 constexpr unsigned lead_milliseconds = 50;
 constexpr unsigned min_periods_of_lead = 3;

@@ -104,7 +104,8 @@ void wait_for_first_sound(int lead) {
 
 // ---- Mixing ----
 
-constexpr int block_frames = 256;
+/// A frame's samples at up to 60 kHz in one write: every write wakes the sound server's client.
+constexpr int block_frames = 1024;
 
 /// Scaled by a volume and a side's share.
 struct frame_sum {
