@@ -33,6 +33,15 @@ inline byte_lanes interleave_last(byte_lanes a, byte_lanes b) {
     return __builtin_shufflevector(a, b, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
 }
 
+/// The same for pairs of lanes: a[0..1], b[0..1], a[2..3], b[2..3] and so on.
+inline byte_lanes interleave_first_pairs(byte_lanes a, byte_lanes b) {
+    return __builtin_shufflevector(a, b, 0, 1, 16, 17, 2, 3, 18, 19, 4, 5, 20, 21, 6, 7, 22, 23);
+}
+
+inline byte_lanes interleave_last_pairs(byte_lanes a, byte_lanes b) {
+    return __builtin_shufflevector(a, b, 8, 9, 24, 25, 10, 11, 26, 27, 12, 13, 28, 29, 14, 15, 30, 31);
+}
+
 /// The even lanes of `a`, then those of `b`.
 inline byte_lanes even_lanes(byte_lanes a, byte_lanes b) {
     return __builtin_shufflevector(a, b, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);

@@ -5,6 +5,7 @@
 
 #include "dos/video/eagle.h"
 #include "host/video_card.h"
+#include "util/byte_lanes.h"
 #include "util/log.h"
 
 namespace {
@@ -26,9 +27,27 @@ Pixel* screen_line(bool vesa, int y) {
     return reinterpret_cast<Pixel*>(start) + display.gfx_xoffset;
 }
 
+/// Sixteen bytes of pixels at a time become thirty-two, each pixel next to its copy.
+template <typename Pixel>
+void double_pixels(const Pixel* from, Pixel* to, int count) {
+    constexpr int batch = sizeof(byte_lanes) / sizeof(Pixel);
+    for (; count >= batch; count -= batch, from += batch, to += 2 * batch) {
+        byte_lanes pixels;
+        std::memcpy(&pixels, from, sizeof pixels);
+        const byte_lanes first =
+            sizeof(Pixel) == 1 ? interleave_first(pixels, pixels) : interleave_first_pairs(pixels, pixels);
+        const byte_lanes last =
+            sizeof(Pixel) == 1 ? interleave_last(pixels, pixels) : interleave_last_pairs(pixels, pixels);
+        std::memcpy(to, &first, sizeof first);
+        std::memcpy(to + batch, &last, sizeof last);
+    }
+    for (int x = 0; x < 2 * count; ++x)
+        to[x] = from[x / 2];
+}
+
 /// The inner loop has a fixed length and reads its own copy, which lets the compiler turn it into a few shuffles.
 template <int Wide, typename Pixel>
-void widen(const Pixel* from, Pixel* to, int count) {
+void repeat_pixels(const Pixel* from, Pixel* to, int count) {
     constexpr int batch = 16;
     for (; count >= batch; count -= batch, from += batch, to += ptrdiff_t{Wide} * batch) {
         Pixel pixels[batch];
@@ -39,6 +58,14 @@ void widen(const Pixel* from, Pixel* to, int count) {
     }
     for (int x = 0; x < Wide * count; ++x)
         to[x] = from[x / Wide];
+}
+
+template <int Wide, typename Pixel>
+void widen(const Pixel* from, Pixel* to, int count) {
+    if constexpr (Wide == 2)
+        double_pixels(from, to, count);
+    else
+        repeat_pixels<Wide>(from, to, count);
 }
 
 template <blit_style Style>
