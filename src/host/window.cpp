@@ -2,12 +2,18 @@
 
 #include <allegro.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sys/eventfd.h>
 #include <sys/prctl.h>
+#include <unistd.h>
 #include <xalleg.h>
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "host/clock.h"
@@ -15,18 +21,59 @@
 
 namespace {
 
-/// The library reads the X connection on a thread of its own, every ten milliseconds, and each time it waits for the X
-/// server to answer a round trip, which costs more than the picture. Started with this much timer slack, the thread
-/// wakes a few times a second, enough for the moments in which no frame runs; each frame reads the connection itself.
-constexpr unsigned long event_thread_timer_slack_ns = 200'000'000;
+/// The library reads the X connection on a thread of its own every ten milliseconds, and each time it waits for a
+/// round trip to the X server, which cost more than the picture. Started with this much timer slack, that thread wakes
+/// a few times a second; the connection is read as soon as the server sends something, by the reader below.
+constexpr unsigned long library_thread_timer_slack_ns = 200'000'000;
 
-/// Whether the X server has sent something that is not read yet. Called with the library's lock held.
-bool has_events(Display* display) {
-    pollfd connection{ConnectionNumber(display), POLLIN, 0};
-    return XQLength(display) > 0 || poll(&connection, 1, 0) > 0;
-}
+/// Hands the X connection to the library whenever the server has sent something: a key, the pointer, the close button,
+/// a part of the window to paint again. The round trip that the library makes then is made here, off the thread that
+/// emulates, so that an X server slowed down by a busy host does not hold up the sound.
+class event_reader {
+public:
+    void start(Display* display) {
+        stop_signal = eventfd(0, EFD_CLOEXEC);
+        if (stop_signal >= 0)
+            thread = std::thread(&event_reader::run, this, ConnectionNumber(display));
+    }
 
-std::atomic<bool> close_requested = false;  // set on the library's event thread
+    void stop() {
+        if (thread.joinable()) {
+            const uint64_t one = 1;
+            if (write(stop_signal, &one, sizeof one) == sizeof one)
+                thread.join();
+            else
+                thread.detach();
+        }
+        if (stop_signal >= 0)
+            close(stop_signal);
+        stop_signal = -1;
+    }
+
+private:
+    void run(int connection) const {
+        /// However much the server sends, the library reads it at most so often.
+        constexpr auto shortest_round = std::chrono::milliseconds(4);
+        sigset_t all{};
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, nullptr);  // signals stay with the program's own thread
+
+        pollfd watched[] = {{connection, POLLIN, 0}, {stop_signal, POLLIN, 0}};
+        while (poll(watched, std::size(watched), -1) >= 0 || errno == EINTR) {
+            if (watched[1].revents || watched[0].revents & (POLLHUP | POLLERR | POLLNVAL))
+                return;
+            if (watched[0].revents) {
+                _xwin_handle_input();
+                std::this_thread::sleep_for(shortest_round);
+            }
+        }
+    }
+
+    std::thread thread;
+    int stop_signal = -1;
+} events;
+
+std::atomic<bool> close_requested = false;  // set on the event reader's thread
 
 struct shown_picture {
     /// What the window shows, at the picture's depth. The library converts a rectangle blitted to the screen to the
@@ -68,7 +115,7 @@ void repaint(const frame_buffer& picture, const dac_palette& palette) {
 
 bool desktop_start() {
     const int slack = prctl(PR_GET_TIMERSLACK);
-    prctl(PR_SET_TIMERSLACK, event_thread_timer_slack_ns);
+    prctl(PR_SET_TIMERSLACK, library_thread_timer_slack_ns);
     const int failed = install_allegro(SYSTEM_AUTODETECT, &errno, nullptr);
     prctl(PR_SET_TIMERSLACK, slack);
     if (failed) {
@@ -77,10 +124,12 @@ bool desktop_start() {
     }
     set_window_title("VEXO");
     set_close_button_callback([] { close_requested = true; });
+    events.start(_xwin.display);
     return true;
 }
 
 void desktop_stop() {
+    events.stop();
     forget_shown();
     allegro_exit();
 }
@@ -116,23 +165,12 @@ void window_show(const frame_buffer& picture, const dac_palette* palette) {
         repaint(picture, *palette);
     else
         send_changes(picture);
+    XFlush(_xwin.display);  // else the library's thread would send it, a few times a second
     release_screen();
-}
-
-void window_serve() {
-    XLOCK();
-    Display* display = _xwin.display;
-    const bool heard = display && has_events(display);
-    if (display && !heard)
-        XFlush(display);
-    XUNLOCK();
-    if (heard)
-        _xwin_handle_input();  // which also sends what was drawn
 }
 
 void window_idle() {
     uclock_sleep(uclock_ticks_per_second / 200);
-    window_serve();
 }
 
 bool window_close_requested() {

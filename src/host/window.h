@@ -37,11 +37,7 @@ void window_close();
 /// The picture has the window's size and depth. The palette is null when it has not changed.
 void window_show(const frame_buffer& picture, const dac_palette* palette);
 
-/// Sends what was drawn, and lets the keyboard, the mouse and the close button see what happened in the window since
-/// the last call. Once a frame; the graphics library does it by itself, but only a few times a second.
-void window_serve();
-
-/// Sleeps for a moment, in which the window stays painted. Serves the window too.
+/// Sleeps for a moment, in which the window stays painted.
 void window_idle();
 
 /// The user has clicked the close button.

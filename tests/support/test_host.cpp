@@ -79,8 +79,6 @@ void window_show(const frame_buffer& picture, const dac_palette* palette) {
     step();
 }
 
-void window_serve() {}
-
 void window_idle() {
     uclock_sleep(uclock_ticks_per_second / 60);
     step();

@@ -11,7 +11,6 @@
 #include "dos/video/pens.h"
 #include "host/clock.h"
 #include "host/video_card.h"
-#include "host/window.h"
 #include "ui/text.h"
 #include "util/text.h"
 
@@ -278,6 +277,5 @@ void osd_frame_update() {
     handle_panning_keys();
     handle_pacing_keys();
     frame.frameskip_counter = (frame.frameskip_counter + 1) % cycle;
-    window_serve();
     input_frame_end();
 }
