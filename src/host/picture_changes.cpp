@@ -57,12 +57,16 @@ struct changed_rows {
 
 }  // namespace
 
-void take_changes(const frame_buffer& picture, std::span<uint8_t* const> shown, std::vector<window_area>& changed) {
+void take_changes(const frame_buffer& picture, std::span<const uint8_t> written, std::span<uint8_t* const> shown,
+                  std::vector<window_area>& changed) {
     changed.clear();
     const size_t pitch = picture.pitch();
     const size_t bytes_per_pixel = pitch / std::max(picture.width, 1);
     changed_rows area;
-    for (size_t y = 0; y < std::min(shown.size(), static_cast<size_t>(picture.height)); ++y) {
+    const size_t rows = std::min({shown.size(), written.size(), static_cast<size_t>(picture.height)});
+    for (size_t y = 0; y < rows; ++y) {
+        if (!written[y])
+            continue;
         const uint8_t* row = picture.line(static_cast<int>(y));
         const span bytes = difference(row, shown[y], pitch);
         if (bytes.empty())

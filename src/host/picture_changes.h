@@ -17,7 +17,9 @@ struct window_area {
     bool operator==(const window_area&) const = default;
 };
 
-/// Brings `shown`, the rows of the picture that the window shows, up to `picture`, and lists where they changed.
+/// Brings `shown`, the rows of the picture that the window shows, up to `picture`, and lists where they changed. Only
+/// the rows marked in `written` are looked at: the others are taken to be as shown.
 /// Each row contributes the pixels from its first change to its last; rows that change one after the other form one
 /// rectangle, as wide as all their changes together.
-void take_changes(const frame_buffer& picture, std::span<uint8_t* const> shown, std::vector<window_area>& changed);
+void take_changes(const frame_buffer& picture, std::span<const uint8_t> written, std::span<uint8_t* const> shown,
+                  std::vector<window_area>& changed);

@@ -1,7 +1,9 @@
 #include "host/video_card.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "host/clock.h"
 #include "host/vga.h"
@@ -17,7 +19,8 @@ struct vga_mode {
 };
 
 struct video_card {
-    frame_buffer frame;  // what the window gets
+    frame_buffer frame;                  // what the window gets
+    std::vector<uint8_t> lines_written;  // one for each line of the frame
     std::optional<vga_mode> vga;
     std::array<uint8_t, 0x10000> vga_memory{};
     dac_palette palette{};
@@ -27,6 +30,7 @@ struct video_card {
 
 bool open_window(int width, int height, int depth) {
     card.frame = {};
+    card.lines_written.clear();
     if (width <= 0 || height <= 0 || width > largest_side || height > largest_side) {
         card.error = "Resolution not supported";
         return false;
@@ -37,6 +41,7 @@ bool open_window(int width, int height, int depth) {
     }
     card.frame = {width, height, depth};
     card.frame.bytes.resize(card.frame.pitch() * height);
+    card.lines_written.assign(height, 1);
     card.palette_changed = depth == 8;
     return true;
 }
@@ -77,7 +82,13 @@ void card_set_text_mode() {
 }
 
 frame_buffer& card_vesa_frame() {
+    std::ranges::fill(card.lines_written, 1);
     return card.frame;
+}
+
+uint8_t* card_vesa_line(int y) {
+    card.lines_written[y] = 1;
+    return card.frame.line(y);
 }
 
 std::span<uint8_t> card_vga_memory() {
@@ -107,9 +118,12 @@ void card_scan_out() {
         if (card.vga->shown != card.vga->registers.picture())
             open_vga_window(*card.vga);
         enlarge_vga_picture(card.vga->shown);
+        std::ranges::fill(card.lines_written, 1);
     }
     if (!card.frame.bytes.empty())
-        window_show(card.frame, std::exchange(card.palette_changed, false) ? &card.palette : nullptr);
+        window_show(card.frame, card.lines_written,
+                    std::exchange(card.palette_changed, false) ? &card.palette : nullptr);
+    std::ranges::fill(card.lines_written, 0);
 }
 
 int64_t card_wait_for_retrace() {

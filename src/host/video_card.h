@@ -17,8 +17,10 @@
 std::string card_error();
 void card_set_text_mode();
 
-/// What a VESA mode shows.
+/// What a VESA mode shows. Taken whole, any of it may be written; a line taken by itself is the only one written. The
+/// window compares only the lines written since the last scan out with what it shows.
 frame_buffer& card_vesa_frame();
+uint8_t* card_vesa_line(int y);
 /// The 64 KB at 0xA0000.
 std::span<uint8_t> card_vga_memory();
 

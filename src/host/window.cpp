@@ -92,8 +92,8 @@ std::span<uint8_t* const> rows_of(BITMAP* bitmap) {
     return {bitmap->line, static_cast<size_t>(bitmap->h)};
 }
 
-void send_changes(const frame_buffer& picture) {
-    take_changes(picture, rows_of(shown.copy), shown.changed);
+void send_changes(const frame_buffer& picture, std::span<const uint8_t> written) {
+    take_changes(picture, written, rows_of(shown.copy), shown.changed);
     for (const window_area& area : shown.changed)
         blit(shown.copy, screen, area.left, area.top, area.left, area.top, area.width, area.height);
 }
@@ -159,12 +159,12 @@ void window_close() {
     set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
 }
 
-void window_show(const frame_buffer& picture, const dac_palette* palette) {
+void window_show(const frame_buffer& picture, std::span<const uint8_t> written, const dac_palette* palette) {
     acquire_screen();
     if (palette)
         repaint(picture, *palette);
     else
-        send_changes(picture);
+        send_changes(picture, written);
     XFlush(_xwin.display);  // else the library's thread would send it, a few times a second
     release_screen();
 }

@@ -34,8 +34,9 @@ void desktop_stop();
 std::string window_error();
 void window_close();
 
-/// The picture has the window's size and depth. The palette is null when it has not changed.
-void window_show(const frame_buffer& picture, const dac_palette* palette);
+/// The picture has the window's size and depth. Only the rows marked in `written` can differ from what the window
+/// shows, unless the palette has changed; it is null when it has not.
+void window_show(const frame_buffer& picture, std::span<const uint8_t> written, const dac_palette* palette);
 
 /// Sleeps for a moment, in which the window stays painted.
 void window_idle();

@@ -7,7 +7,8 @@
 namespace {
 
 struct pictures {
-    pictures(int width, int height, int depth) : now{width, height, depth}, was{width, height, depth} {
+    pictures(int width, int height, int depth)
+        : now{width, height, depth}, was{width, height, depth}, written(height, 1) {
         now.bytes.resize(now.pitch() * height);
         was.bytes = now.bytes;
         for (int y = 0; y < height; ++y)
@@ -16,11 +17,12 @@ struct pictures {
 
     std::vector<window_area> take() {
         std::vector<window_area> changed{{1, 2, 3, 4}};  // what a frame before left
-        take_changes(now, rows, changed);
+        take_changes(now, written, rows, changed);
         return changed;
     }
 
     frame_buffer now, was;
+    std::vector<uint8_t> written;
     std::vector<uint8_t*> rows;
 };
 
@@ -35,6 +37,18 @@ TEST(PictureChanges, GivesEachRunOfChangedRowsOneRectangleFromItsFirstChangeToIt
     EXPECT_EQ(picture.take(), (std::vector<window_area>{{5, 3, 8, 2}, {0, 6, 1, 1}, {63, 15, 1, 1}}));
     EXPECT_EQ(picture.was.bytes, picture.now.bytes);
     EXPECT_EQ(picture.take(), std::vector<window_area>{});
+}
+
+TEST(PictureChanges, LooksOnlyAtTheRowsWrittenSinceTheLastTime) {
+    pictures picture(32, 8, 8);
+    picture.now.line(2)[4] = picture.now.line(5)[6] = 1;
+    std::ranges::fill(picture.written, 0);
+    picture.written[5] = 1;
+    EXPECT_EQ(picture.take(), (std::vector<window_area>{{6, 5, 1, 1}}));
+    EXPECT_EQ(picture.was.line(2)[4], 0);  // left as shown until it is said to be written
+
+    picture.written[2] = 1;
+    EXPECT_EQ(picture.take(), (std::vector<window_area>{{4, 2, 1, 1}}));
 }
 
 TEST(PictureChanges, CoversWholePixelsAt16Bits) {

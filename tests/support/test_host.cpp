@@ -71,8 +71,9 @@ void window_close() {
     host.picture = nullptr;
 }
 
-void window_show(const frame_buffer& picture, const dac_palette* palette) {
+void window_show(const frame_buffer& picture, std::span<const uint8_t> written, const dac_palette* palette) {
     host.picture = &picture;
+    host.lines_written.assign(written.begin(), written.end());
     if (palette)
         host.palette = *palette;
     ++host.frames_shown;

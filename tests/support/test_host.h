@@ -19,6 +19,7 @@ struct test_host {
 
     const frame_buffer* picture = nullptr;  ///< as last shown; null while there is no window
     dac_palette palette{};
+    std::vector<uint8_t> lines_written;  ///< as the card marked them for the last picture
     int frames_shown = 0;
 
     /// Called after every picture, and whenever the program waits without showing one.

@@ -22,8 +22,7 @@ const Pixel* source_row(int y) {
 template <typename Pixel>
 Pixel* screen_line(bool vesa, int y) {
     y += display.gfx_yoffset;
-    uint8_t* start =
-        vesa ? card_vesa_frame().line(y) : &card_vga_memory()[static_cast<size_t>(y) * display.mode.gfx_width];
+    uint8_t* start = vesa ? card_vesa_line(y) : &card_vga_memory()[static_cast<size_t>(y) * display.mode.gfx_width];
     return reinterpret_cast<Pixel*>(start) + display.gfx_xoffset;
 }
 

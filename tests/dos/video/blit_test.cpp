@@ -7,6 +7,7 @@
 
 #include "host/video_card.h"
 #include "support/test_display.h"
+#include "support/test_host.h"
 
 namespace {
 
@@ -93,7 +94,17 @@ TEST(blit, every_routine_does_what_its_name_says) {
         ASSERT_TRUE(card_set_vesa_mode(320, 120, routine.depth));
         const std::span<uint8_t> memory = routine.vga ? card_vga_memory() : card_vesa_frame().bytes;
         std::ranges::fill(memory, untouched & 0xFF);
+        card_scan_out();  // the window has it all, and looks again only at the lines written next
         entry.run();
+        if (!routine.vga) {  // the VGA's picture is enlarged into the window's frame whole
+            card_scan_out();
+            const size_t pitch = memory.size() / 120;
+            for (size_t line = 0; line < 120; ++line) {
+                const bool written = std::ranges::any_of(memory.subspan(line * pitch, pitch),
+                                                         [](uint8_t byte) { return byte != (untouched & 0xFF); });
+                ASSERT_TRUE(!written || host.lines_written.at(line)) << entry.name << " line " << line;
+            }
+        }
 
         for (int i = 0; i < 320 * 120; ++i) {
             const int expected = modelled_pixel(routine, i % 320 - left, i / 320 - top);
