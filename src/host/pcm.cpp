@@ -16,7 +16,8 @@ namespace {
 /// A sound server's client wakes for every period that the server plays, so a short one costs more than the mixing.
 constexpr unsigned period_microseconds = 15'000;
 constexpr unsigned buffer_microseconds = 200'000;
-constexpr unsigned lead_milliseconds = 50;
+/// The sound is written once a frame: the lead holds that frame and 50 ms more, for a host that is late to wake.
+constexpr unsigned lead_milliseconds = 67;
 constexpr unsigned min_periods_of_lead = 3;
 
 struct pcm_device {
