@@ -1,6 +1,7 @@
 // The default key table, and how an entry's name and codes are found through it.
 
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 #include "core/input_ports.h"
@@ -99,8 +100,15 @@ const default_key_entry* default_row(const input_port_entry& entry) {
     const input_port_entry& control = control_of(entry);
     const uint32_t increase = &control == &entry ? 0 : uint32_t{IPT_ANALOG_DETAILS};
     const uint32_t type = input_code(control) + increase + for_player(input_player(control));
-    const auto row = std::ranges::find(default_key_table(), type, &default_key_entry::type);
-    return row == default_key_table().end() ? nullptr : &*row;
+    // Every control is looked up several times a frame. The table keeps its rows, and a user changes only their codes.
+    static const std::unordered_map<uint32_t, const default_key_entry*> rows = [] {
+        std::unordered_map<uint32_t, const default_key_entry*> first_of_type;
+        for (const default_key_entry& row : default_key_table())
+            first_of_type.emplace(row.type, &row);
+        return first_of_type;
+    }();
+    const auto row = rows.find(type);
+    return row == rows.end() ? nullptr : row->second;
 }
 
 uint16_t effective_code(const input_port_entry* entry, uint16_t input_port_entry::*own,
