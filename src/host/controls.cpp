@@ -50,7 +50,7 @@ constexpr auto key_codes = [] {
     return codes;
 }();
 
-/// Written on the library's event thread.
+/// Written on the thread that reads the X connection.
 struct key_state {
     std::atomic<bool> held = false;
     std::atomic<uint32_t> presses = 0;
