@@ -59,13 +59,16 @@ private:
         pthread_sigmask(SIG_BLOCK, &all, nullptr);  // signals stay with the program's own thread
 
         pollfd watched[] = {{connection, POLLIN, 0}, {stop_signal, POLLIN, 0}};
-        while (poll(watched, std::size(watched), -1) >= 0 || errno == EINTR) {
+        for (;;) {
+            if (poll(watched, std::size(watched), -1) < 0) {
+                if (errno == EINTR)
+                    continue;
+                return;
+            }
             if (watched[1].revents || watched[0].revents & (POLLHUP | POLLERR | POLLNVAL))
                 return;
-            if (watched[0].revents) {
-                _xwin_handle_input();
-                std::this_thread::sleep_for(shortest_round);
-            }
+            _xwin_handle_input();
+            std::this_thread::sleep_for(shortest_round);
         }
     }
 
@@ -124,7 +127,8 @@ bool desktop_start() {
     }
     set_window_title("VEXO");
     set_close_button_callback([] { close_requested = true; });
-    events.start(_xwin.display);
+    if (_xwin.display)
+        events.start(_xwin.display);
     return true;
 }
 
