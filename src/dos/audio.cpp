@@ -131,7 +131,7 @@ const audio_voice* first_pending() {
     return voice == audio.voices.end() ? nullptr : &*voice;
 }
 
-/// Sleeps until the voice should have left its part: a frame at most, which the device's lead outlasts three times.
+/// Sleeps until the voice should have left its part: a frame at most, which the device's lead holds and 50 ms more.
 /// Each wake costs the sound server's client a round of its own, so it does not wake in between.
 void sleep_for_part(const audio_voice& voice) {
     constexpr int64_t longest = 17 * millisecond;
