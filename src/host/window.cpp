@@ -78,36 +78,34 @@ private:
 
 std::atomic<bool> close_requested = false;  // set on the event reader's thread
 
-struct shown_picture {
-    /// What the window shows, at the picture's depth. The library converts a rectangle blitted to the screen to the
-    /// window's own format and sends it to the X server (through shared memory where it has that), and nothing else.
-    BITMAP* copy = nullptr;
-    std::vector<window_area> changed;  // kept to spare an allocation a frame
-} shown;
+/// The library keeps the window's picture at the depth that it was opened with, and converts to the X server's own
+/// format only the rectangles that it is told of. That copy is what the window shows, so the changes are found by
+/// comparing against it and written straight into it: there is no third copy to go through, and every frame finds
+/// one less picture's worth of memory cold in the caches.
+std::vector<window_area> changed;  // kept to spare an allocation a frame
 
-void forget_shown() {
-    if (shown.copy)
-        destroy_bitmap(shown.copy);
-    shown.copy = nullptr;
+std::span<uint8_t* const> shown_rows() {
+    return {screen->line, static_cast<size_t>(screen->h)};
 }
 
-std::span<uint8_t* const> rows_of(BITMAP* bitmap) {
-    return {bitmap->line, static_cast<size_t>(bitmap->h)};
+/// Converts a rectangle of the library's copy and sends it, as the library does after drawing to the screen.
+void send(const window_area& area) {
+    if (_xwin.screen_to_buffer)  // none when the window's format is the picture's own
+        _xwin.screen_to_buffer(area.left, area.top, area.width, area.height);
+    _xwin_window_redrawer(area.left - _xwin.scroll_x, area.top - _xwin.scroll_y, area.width, area.height);
 }
 
 void send_changes(const frame_buffer& picture, std::span<const uint8_t> written) {
-    take_changes(picture, written, rows_of(shown.copy), shown.changed);
-    for (const window_area& area : shown.changed)
-        blit(shown.copy, screen, area.left, area.top, area.left, area.top, area.width, area.height);
+    take_changes(picture, written, shown_rows(), changed);
+    for (const window_area& area : changed)
+        send(area);
 }
 
 /// A new palette makes the library convert and send the whole window, so the rows are written behind its back first:
 /// pens and colours then change in one repaint.
 void repaint(const frame_buffer& picture, const dac_palette& palette) {
-    for (int y = 0; y < picture.height; ++y) {
-        std::memcpy(shown.copy->line[y], picture.line(y), picture.pitch());
+    for (int y = 0; y < picture.height; ++y)
         std::memcpy(screen->line[y], picture.line(y), picture.pitch());
-    }
     PALETTE colours{};
     for (size_t pen = 0; pen < palette.size(); ++pen)
         colours[pen] = {palette[pen].r, palette[pen].g, palette[pen].b, 0};
@@ -134,23 +132,14 @@ bool desktop_start() {
 
 void desktop_stop() {
     events.stop();
-    forget_shown();
     allegro_exit();
 }
 
 bool window_open(int width, int height, int depth) {
-    forget_shown();
     set_color_depth(depth);
     if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, width, height, 0, 0) != 0)
         return false;
     set_display_switch_mode(SWITCH_BACKGROUND);
-    shown.copy = create_bitmap(width, height);
-    if (!shown.copy) {
-        set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
-        ustrzcpy(allegro_error, ALLEGRO_ERROR_SIZE, "Not enough memory");
-        return false;
-    }
-    clear_bitmap(shown.copy);  // as black as the new window: pen 0, or colour 0
     return true;
 }
 
@@ -159,7 +148,6 @@ std::string window_error() {
 }
 
 void window_close() {
-    forget_shown();
     set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
 }
 
