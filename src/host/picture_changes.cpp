@@ -1,6 +1,8 @@
 #include "host/picture_changes.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -19,6 +21,26 @@ uint64_t word_at(const uint8_t* bytes) {
     uint64_t word = 0;
     std::memcpy(&word, bytes, word_size);
     return word;
+}
+
+/// Each word goes into one of four lanes by steps that lose nothing of it, so a row that differs in a single word
+/// always has another digest, and rows that differ more have the same one by chance alone. Four lanes keep the
+/// multiplier busy.
+uint64_t digest_of(const uint8_t* bytes, size_t size) {
+    constexpr std::array<uint64_t, 4> odd = {0x9E3779B97F4A7C15, 0xC2B2AE3D27D4EB4F, 0x165667B19E3779F9,
+                                             0xD6E8FEB86659FD93};
+    std::array<uint64_t, 4> lanes = {1, 2, 3, 4};
+    const auto mix = [&](size_t lane, uint64_t word) { lanes[lane] = std::rotl(lanes[lane] ^ word, 27) * odd[lane]; };
+    size_t at = 0;
+    for (; at + lanes.size() * word_size <= size; at += lanes.size() * word_size)
+        for (size_t lane = 0; lane < lanes.size(); ++lane)
+            mix(lane, word_at(bytes + at + lane * word_size));
+    for (size_t lane = 0; at < size; at += word_size, ++lane) {
+        uint64_t rest = 0;
+        std::memcpy(&rest, bytes + at, std::min(word_size, size - at));
+        mix(lane, rest);
+    }
+    return lanes[0] ^ std::rotl(lanes[1], 16) ^ std::rotl(lanes[2], 32) ^ std::rotl(lanes[3], 48);
 }
 
 /// From the first byte in which the rows differ to the last. Most rows are the same, which memcmp finds fastest.
@@ -57,21 +79,27 @@ struct changed_rows {
 
 }  // namespace
 
-void take_changes(const frame_buffer& picture, std::span<const uint8_t> written, std::span<uint8_t* const> shown,
+void take_changes(const frame_buffer& picture, std::span<const uint8_t> written, shown_rows shown,
                   std::vector<window_area>& changed) {
     changed.clear();
     const size_t pitch = picture.pitch();
     const size_t bytes_per_pixel = pitch / std::max(picture.width, 1);
     changed_rows area;
-    const size_t rows = std::min({shown.size(), written.size(), static_cast<size_t>(picture.height)});
+    const size_t rows =
+        std::min({shown.rows.size(), shown.digests.size(), written.size(), static_cast<size_t>(picture.height)});
     for (size_t y = 0; y < rows; ++y) {
         if (!written[y])
             continue;
         const uint8_t* row = picture.line(static_cast<int>(y));
-        const span bytes = difference(row, shown[y], pitch);
+        const uint64_t digest = digest_of(row, pitch);
+        if (digest == shown.digests[y])
+            continue;
+        shown.digests[y] = digest;
+        uint8_t* shown_row = shown.rows[y];
+        const span bytes = difference(row, shown_row, pitch);
         if (bytes.empty())
             continue;
-        std::memcpy(shown[y] + bytes.begin, row + bytes.begin, bytes.end - bytes.begin);
+        std::memcpy(shown_row + bytes.begin, row + bytes.begin, bytes.end - bytes.begin);
         if (!area.rows.empty() && area.rows.end != y) {
             changed.push_back(area.in_pixels(bytes_per_pixel));
             area = {};

@@ -17,9 +17,17 @@ struct window_area {
     bool operator==(const window_area&) const = default;
 };
 
-/// Brings `shown`, the rows of the picture that the window shows, up to `picture`, and lists where they changed. Only
-/// the rows marked in `written` are looked at: the others are taken to be as shown.
+/// The rows of the picture that a window shows, and a digest of each row as it was last brought up to date. A row of
+/// the picture whose digest is the same holds the same pixels, and is passed over without reading what is shown, which
+/// a frame finds cold in the caches. A digest of 0 is none: that row is compared byte for byte.
+struct shown_rows {
+    std::span<uint8_t* const> rows;
+    std::span<uint64_t> digests;
+};
+
+/// Brings `shown` up to `picture`, and lists where they changed. Only the rows marked in `written` are looked at: the
+/// others are taken to be as shown.
 /// Each row contributes the pixels from its first change to its last; rows that change one after the other form one
 /// rectangle, as wide as all their changes together.
-void take_changes(const frame_buffer& picture, std::span<const uint8_t> written, std::span<uint8_t* const> shown,
+void take_changes(const frame_buffer& picture, std::span<const uint8_t> written, shown_rows shown,
                   std::vector<window_area>& changed);

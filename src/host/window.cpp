@@ -83,9 +83,10 @@ std::atomic<bool> close_requested = false;  // set on the event reader's thread
 /// comparing against it and written straight into it: there is no third copy to go through, and every frame finds
 /// one less picture's worth of memory cold in the caches.
 std::vector<window_area> changed;  // kept to spare an allocation a frame
+std::vector<uint64_t> digests;     // of the rows of the library's copy; none at first
 
-std::span<uint8_t* const> shown_rows() {
-    return {screen->line, static_cast<size_t>(screen->h)};
+shown_rows shown() {
+    return {{screen->line, static_cast<size_t>(screen->h)}, digests};
 }
 
 /// Converts a rectangle of the library's copy and sends it, as the library does after drawing to the screen.
@@ -96,7 +97,7 @@ void send(const window_area& area) {
 }
 
 void send_changes(const frame_buffer& picture, std::span<const uint8_t> written) {
-    take_changes(picture, written, shown_rows(), changed);
+    take_changes(picture, written, shown(), changed);
     for (const window_area& area : changed)
         send(area);
 }
@@ -106,6 +107,7 @@ void send_changes(const frame_buffer& picture, std::span<const uint8_t> written)
 void repaint(const frame_buffer& picture, const dac_palette& palette) {
     for (int y = 0; y < picture.height; ++y)
         std::memcpy(screen->line[y], picture.line(y), picture.pitch());
+    std::ranges::fill(digests, 0);
     PALETTE colours{};
     for (size_t pen = 0; pen < palette.size(); ++pen)
         colours[pen] = {palette[pen].r, palette[pen].g, palette[pen].b, 0};
@@ -140,6 +142,7 @@ bool window_open(int width, int height, int depth) {
     if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, width, height, 0, 0) != 0)
         return false;
     set_display_switch_mode(SWITCH_BACKGROUND);
+    digests.assign(screen->h, 0);
     return true;
 }
 

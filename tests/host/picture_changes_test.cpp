@@ -8,7 +8,7 @@ namespace {
 
 struct pictures {
     pictures(int width, int height, int depth)
-        : now{width, height, depth}, was{width, height, depth}, written(height, 1) {
+        : now{width, height, depth}, was{width, height, depth}, written(height, 1), digests(height) {
         now.bytes.resize(now.pitch() * height);
         was.bytes = now.bytes;
         for (int y = 0; y < height; ++y)
@@ -17,13 +17,14 @@ struct pictures {
 
     std::vector<window_area> take() {
         std::vector<window_area> changed{{1, 2, 3, 4}};  // what a frame before left
-        take_changes(now, written, rows, changed);
+        take_changes(now, written, {rows, digests}, changed);
         return changed;
     }
 
     frame_buffer now, was;
     std::vector<uint8_t> written;
     std::vector<uint8_t*> rows;
+    std::vector<uint64_t> digests;
 };
 
 TEST(PictureChanges, GivesEachRunOfChangedRowsOneRectangleFromItsFirstChangeToItsLast) {
@@ -49,6 +50,21 @@ TEST(PictureChanges, LooksOnlyAtTheRowsWrittenSinceTheLastTime) {
 
     picture.written[2] = 1;
     EXPECT_EQ(picture.take(), (std::vector<window_area>{{4, 2, 1, 1}}));
+}
+
+TEST(PictureChanges, PassesOverARowWrittenAgainAsItWasLastTaken) {
+    pictures picture(40, 4, 8);
+    picture.now.line(1)[3] = picture.now.line(2)[39] = 5;
+    EXPECT_EQ(picture.take(), (std::vector<window_area>{{3, 1, 37, 2}}));
+
+    picture.was.line(1)[3] = 0;  // what is shown is not read back while the picture's row has not changed
+    picture.now.line(2)[38] = 6;
+    EXPECT_EQ(picture.take(), (std::vector<window_area>{{38, 2, 1, 1}}));
+    EXPECT_EQ(picture.was.line(1)[3], 0);
+
+    std::ranges::fill(picture.digests, 0);  // as after a repaint: every row is compared again
+    EXPECT_EQ(picture.take(), (std::vector<window_area>{{3, 1, 1, 1}}));
+    EXPECT_EQ(picture.was.bytes, picture.now.bytes);
 }
 
 TEST(PictureChanges, CoversWholePixelsAt16Bits) {
