@@ -1,7 +1,6 @@
 #include "host/picture_changes.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cstring>
 
@@ -23,24 +22,34 @@ uint64_t word_at(const uint8_t* bytes) {
     return word;
 }
 
-/// Each word goes into one of four lanes by steps that lose nothing of it, so a row that differs in a single word
-/// always has another digest, and rows that differ more have the same one by chance alone. Four lanes keep the
-/// multiplier busy.
+/// A row is read a word at a time into four lanes, each by steps that lose nothing of the word, so a row that differs
+/// in a single word always has another digest, and rows that differ more have the same one by chance alone. Four
+/// lanes of their own keep the multiplier busy; an array of them would be turned into slow vector code.
+struct digest_lane {
+    uint64_t state;
+    uint64_t odd;
+
+    void mix(uint64_t word) { state = std::rotl(state ^ word, 27) * odd; }
+};
+
 uint64_t digest_of(const uint8_t* bytes, size_t size) {
-    constexpr std::array<uint64_t, 4> odd = {0x9E3779B97F4A7C15, 0xC2B2AE3D27D4EB4F, 0x165667B19E3779F9,
-                                             0xD6E8FEB86659FD93};
-    std::array<uint64_t, 4> lanes = {1, 2, 3, 4};
-    const auto mix = [&](size_t lane, uint64_t word) { lanes[lane] = std::rotl(lanes[lane] ^ word, 27) * odd[lane]; };
+    digest_lane a{1, 0x9E3779B97F4A7C15}, b{2, 0xC2B2AE3D27D4EB4F}, c{3, 0x165667B19E3779F9}, d{4, 0xD6E8FEB86659FD93};
     size_t at = 0;
-    for (; at + lanes.size() * word_size <= size; at += lanes.size() * word_size)
-        for (size_t lane = 0; lane < lanes.size(); ++lane)
-            mix(lane, word_at(bytes + at + lane * word_size));
-    for (size_t lane = 0; at < size; at += word_size, ++lane) {
+    for (; at + 4 * word_size <= size; at += 4 * word_size) {
+        a.mix(word_at(bytes + at));
+        b.mix(word_at(bytes + at + word_size));
+        c.mix(word_at(bytes + at + 2 * word_size));
+        d.mix(word_at(bytes + at + 3 * word_size));
+    }
+    for (digest_lane* lane : {&a, &b, &c, &d}) {
+        if (at >= size)
+            break;
         uint64_t rest = 0;
         std::memcpy(&rest, bytes + at, std::min(word_size, size - at));
-        mix(lane, rest);
+        lane->mix(rest);
+        at += word_size;
     }
-    return lanes[0] ^ std::rotl(lanes[1], 16) ^ std::rotl(lanes[2], 32) ^ std::rotl(lanes[3], 48);
+    return a.state ^ std::rotl(b.state, 16) ^ std::rotl(c.state, 32) ^ std::rotl(d.state, 48);
 }
 
 /// From the first byte in which the rows differ to the last. Most rows are the same, which memcmp finds fastest.
