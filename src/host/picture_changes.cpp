@@ -118,3 +118,19 @@ void take_changes(const frame_buffer& picture, std::span<const uint8_t> written,
     if (!area.rows.empty())
         changed.push_back(area.in_pixels(bytes_per_pixel));
 }
+
+void join_near_areas(std::vector<window_area>& areas, int lines) {
+    size_t joined = 0;
+    for (size_t next = 0; next < areas.size(); ++next) {
+        window_area& last = areas[joined];
+        const window_area& area = areas[next];
+        if (next == 0 || area.top - (last.top + last.height) > lines) {
+            areas[next == 0 ? 0 : ++joined] = area;
+            continue;
+        }
+        const int left = std::min(last.left, area.left);
+        const int right = std::max(last.left + last.width, area.left + area.width);
+        last = {left, last.top, right - left, area.top + area.height - last.top};
+    }
+    areas.resize(areas.empty() ? 0 : joined + 1);
+}

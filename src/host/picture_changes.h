@@ -31,3 +31,7 @@ struct shown_rows {
 /// rectangle, as wide as all their changes together.
 void take_changes(const frame_buffer& picture, std::span<const uint8_t> written, shown_rows shown,
                   std::vector<window_area>& changed);
+
+/// Joins rectangles, in the order `take_changes` lists them, that are at most `lines` apart into the rectangle that
+/// bounds them.
+void join_near_areas(std::vector<window_area>& areas, int lines);

@@ -89,15 +89,26 @@ shown_rows shown() {
     return {{screen->line, static_cast<size_t>(screen->h)}, digests};
 }
 
-/// Converts a rectangle of the library's copy and sends it, as the library does after drawing to the screen.
-void send(const window_area& area) {
+/// Converts a rectangle of the library's copy into the image that the X server is given.
+void convert(const window_area& area) {
     if (_xwin.screen_to_buffer)  // none when the window's format is the picture's own
         _xwin.screen_to_buffer(area.left, area.top, area.width, area.height);
+}
+
+/// Sends a rectangle of that image, as the library does after drawing to the screen.
+void send(const window_area& area) {
     _xwin_window_redrawer(area.left - _xwin.scroll_x, area.top - _xwin.scroll_y, area.width, area.height);
 }
 
+/// The image always holds what the copy holds, converted, so a rectangle may be sent with more around it than changed.
+/// With scanlines every changed line is a rectangle of its own; sending those that lie a line apart as one spares the
+/// library and the server a request each.
 void send_changes(const frame_buffer& picture, std::span<const uint8_t> written) {
+    constexpr int bridged_lines = 1;
     take_changes(picture, written, shown(), changed);
+    for (const window_area& area : changed)
+        convert(area);
+    join_near_areas(changed, bridged_lines);
     for (const window_area& area : changed)
         send(area);
 }

@@ -67,6 +67,24 @@ TEST(PictureChanges, PassesOverARowWrittenAgainAsItWasLastTaken) {
     EXPECT_EQ(picture.was.bytes, picture.now.bytes);
 }
 
+TEST(PictureChanges, JoinsRectanglesALineApartIntoTheirBounds) {
+    const struct {
+        std::vector<window_area> areas;
+        std::vector<window_area> joined;
+    } cases[] = {
+        {{}, {}},
+        {{{4, 2, 3, 1}}, {{4, 2, 3, 1}}},
+        {{{4, 2, 3, 1}, {1, 4, 2, 1}, {6, 6, 4, 2}}, {{1, 2, 9, 6}}},  // lines 3 and 5 between
+        {{{4, 2, 3, 1}, {1, 5, 2, 1}}, {{4, 2, 3, 1}, {1, 5, 2, 1}}},  // two lines apart
+        {{{0, 0, 8, 1}, {0, 2, 8, 1}, {2, 9, 1, 1}, {5, 11, 1, 3}}, {{0, 0, 8, 3}, {2, 9, 4, 5}}},
+    };
+    for (const auto& [areas, joined] : cases) {
+        std::vector<window_area> result = areas;
+        join_near_areas(result, 1);
+        EXPECT_EQ(result, joined) << areas.size() << " rectangles";
+    }
+}
+
 TEST(PictureChanges, CoversWholePixelsAt16Bits) {
     pictures picture(20, 4, 16);
     picture.now.line(1)[7] = 0x80;   // the high byte of pixel 3
