@@ -67,15 +67,30 @@ void widen(const Pixel* from, Pixel* to, int count) {
         repeat_pixels<Wide>(from, to, count);
 }
 
+/// Every frame finds the card's memory cold in the caches, and a line of it is too short a stream for the processor to
+/// fetch ahead by itself. So each line is asked for a few lines before it is written.
+constexpr int lines_fetched_ahead = 4;
+
+void fetch_for_writing(const void* start, size_t bytes) {
+    constexpr size_t cache_line = 64;
+    for (size_t at = 0; at < bytes; at += cache_line)
+        __builtin_prefetch(static_cast<const uint8_t*>(start) + at, 1);
+}
+
 template <blit_style Style>
 void copy_area(int left, int top, int width, int height) {
     using Pixel = pixel_of<Style.depth>;
     constexpr int lines = Style.fill == line_fill::dark ? 1 : Style.scale.tall;
-    for (int y = top; y < top + height; ++y)
-        for (int line = 0; line < lines; ++line)
-            widen<Style.scale.wide>(
-                source_row<Pixel>(y) + left,
-                screen_line<Pixel>(Style.vesa, Style.scale.tall * y + line) + Style.scale.wide * left, width);
+    const auto destination = [&](int y, int line) {
+        return screen_line<Pixel>(Style.vesa, Style.scale.tall * y + line) + Style.scale.wide * left;
+    };
+    for (int y = top; y < top + height; ++y) {
+        for (int line = 0; line < lines; ++line) {
+            if (y + lines_fetched_ahead < top + height)  // a line that this blit writes
+                fetch_for_writing(destination(y + lines_fetched_ahead, line), sizeof(Pixel) * Style.scale.wide * width);
+            widen<Style.scale.wide>(source_row<Pixel>(y) + left, destination(y, line), width);
+        }
+    }
 }
 
 /// A cell that changed in the frame before counts too: what was drawn there then may have been erased since.
