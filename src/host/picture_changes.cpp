@@ -1,8 +1,11 @@
 #include "host/picture_changes.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
+
+#include "util/prefetch.h"
 
 namespace {
 
@@ -94,27 +97,40 @@ void take_changes(const frame_buffer& picture, std::span<const uint8_t> written,
     const size_t pitch = picture.pitch();
     const size_t bytes_per_pixel = pitch / std::max(picture.width, 1);
     changed_rows area;
-    const size_t rows =
-        std::min({shown.rows.size(), shown.digests.size(), written.size(), static_cast<size_t>(picture.height)});
-    for (size_t y = 0; y < rows; ++y) {
-        if (!written[y])
-            continue;
+    const auto compare = [&](size_t y) {
         const uint8_t* row = picture.line(static_cast<int>(y));
-        const uint64_t digest = digest_of(row, pitch);
-        if (digest == shown.digests[y])
-            continue;
-        shown.digests[y] = digest;
         uint8_t* shown_row = shown.rows[y];
         const span bytes = difference(row, shown_row, pitch);
         if (bytes.empty())
-            continue;
+            return;
         std::memcpy(shown_row + bytes.begin, row + bytes.begin, bytes.end - bytes.begin);
         if (!area.rows.empty() && area.rows.end != y) {
             changed.push_back(area.in_pixels(bytes_per_pixel));
             area = {};
         }
         area.add(y, bytes);
+    };
+
+    // What the window shows is cold in the caches. A row whose digest moved is fetched, and compared a few rows later.
+    constexpr size_t rows_fetched_ahead = 4;
+    std::array<size_t, rows_fetched_ahead> fetching{};
+    size_t fetched = 0, compared = 0;
+    const size_t rows =
+        std::min({shown.rows.size(), shown.digests.size(), written.size(), static_cast<size_t>(picture.height)});
+    for (size_t y = 0; y < rows; ++y) {
+        if (!written[y])
+            continue;
+        const uint64_t digest = digest_of(picture.line(static_cast<int>(y)), pitch);
+        if (digest == shown.digests[y])
+            continue;
+        shown.digests[y] = digest;
+        if (fetched - compared == rows_fetched_ahead)
+            compare(fetching[compared++ % rows_fetched_ahead]);
+        fetch_for_writing(shown.rows[y], pitch);
+        fetching[fetched++ % rows_fetched_ahead] = y;
     }
+    while (compared < fetched)
+        compare(fetching[compared++ % rows_fetched_ahead]);
     if (!area.rows.empty())
         changed.push_back(area.in_pixels(bytes_per_pixel));
 }

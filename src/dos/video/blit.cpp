@@ -7,6 +7,7 @@
 #include "host/video_card.h"
 #include "util/byte_lanes.h"
 #include "util/log.h"
+#include "util/prefetch.h"
 
 namespace {
 
@@ -70,12 +71,6 @@ void widen(const Pixel* from, Pixel* to, int count) {
 /// Every frame finds the card's memory cold in the caches, and a line of it is too short a stream for the processor to
 /// fetch ahead by itself. So each line is asked for a few lines before it is written.
 constexpr int lines_fetched_ahead = 4;
-
-void fetch_for_writing(const void* start, size_t bytes) {
-    constexpr size_t cache_line = 64;
-    for (size_t at = 0; at < bytes; at += cache_line)
-        __builtin_prefetch(static_cast<const uint8_t*>(start) + at, 1);
-}
 
 template <blit_style Style>
 void copy_area(int left, int top, int width, int height) {
