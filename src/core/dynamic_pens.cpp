@@ -1,6 +1,8 @@
 #include "core/dynamic_pens.h"
 
 #include <algorithm>
+#include <cstring>
+#include <ranges>
 
 #include "driver.h"
 #include "util/log.h"
@@ -30,8 +32,9 @@ uint8_t pen_cube::nearest(rgb colour) {
     return cell(level, colour);
 }
 
-dynamic_pens::dynamic_pens(std::span<game_colour> game_colours, std::span<uint8_t> remapped_flags)
-    : colours(game_colours), just_remapped(remapped_flags) {
+dynamic_pens::dynamic_pens(std::span<game_colour> game_colours, std::span<settled_state> settled_states,
+                           std::span<uint8_t> remapped_flags)
+    : colours(game_colours), settled(settled_states), just_remapped(remapped_flags) {
     for (int slot = first_free_slot; slot < slot_count; ++slot)
         shown[slot] = colours[slot].value;
     holders[0] = holders[transparent_slot] = 1;  // black and the background are never given away
@@ -41,27 +44,20 @@ dynamic_pens::dynamic_pens(std::span<game_colour> game_colours, std::span<uint8_
     osd_palette_alloc(shown, pens);
 }
 
+void dynamic_pens::defer_change(size_t number, rgb value) {
+    game_colour& colour = colours[number];
+    if (!colour.has_pending && value != colour.value)
+        changed.push_back(number);
+    colour.has_pending = value != colour.value;
+    colour.pending = value;
+}
+
 dynamic_pens::outcome dynamic_pens::recalculate() {
     pass = {};
-    for (size_t number = 0; number < colours.size(); ++number) {
-        if (colours[number].has_pending)
-            apply_pending(number);
-    }
-    // The colours that the coming picture leaves out give their pens back first, so that a new scene finds room
-    // in the pens of the old one. A pen's new colour reaches the screen with the coming picture, which does not
-    // show the old one; a board that draws a frame in bands keeps the colours of its upper bands marked.
-    const std::span<const colour_state> wanted = palette_colour_state;
-    for (size_t number = 0; number < colours.size(); ++number) {
-        if (wanted[number] == colour_state::unused && colours[number].settled != settled_state::unused)
-            release(colours[number]);
-    }
-    check_supply();
-
-    for (size_t number = 0; number < colours.size(); ++number) {
-        if (wanted[number] != colour_state::unused &&
-            static_cast<settled_state>(wanted[number]) != colours[number].settled)
-            settle(number);
-    }
+    apply_pending_changes();
+    const shortfall lacking = release_unwanted();
+    check_supply(lacking.new_pens);
+    settle_wanted(lacking.unsettled);
     if (pass.left_out > 0)
         log_error("Error: no way to shrink the palette to 256 colors, left out %d colors.\n", pass.left_out);
 
@@ -72,52 +68,103 @@ dynamic_pens::outcome dynamic_pens::recalculate() {
     return pass.result;
 }
 
+/// In the order of the colours' numbers, since colours that share a pen decide together what becomes of it.
+void dynamic_pens::apply_pending_changes() {
+    std::ranges::sort(changed);
+    for (const size_t number : changed) {
+        // Unless a later change undid it, or an earlier colour of the same pen took it along.
+        if (colours[number].has_pending)
+            apply_pending(number);
+    }
+    changed.clear();
+}
+
 /// A pen follows its colour when all who share it want the same; otherwise they must find new ones.
 void dynamic_pens::apply_pending(size_t number) {
     const int slot = colours[number].slot;
     const rgb value = colours[number].pending;
-    const auto disagrees = [&](const game_colour& other) {
-        return other.slot == slot && other.settled == settled_state::used &&
-               (!other.has_pending || other.pending != value);
+    const auto disagrees = [&](size_t other) {
+        return colours[other].slot == slot && settled[other] == settled_state::used &&
+               (!colours[other].has_pending || colours[other].pending != value);
     };
     const bool alone = holders[slot] == 1 && slot >= first_free_slot;
-    const bool pen_follows = alone || (slot >= first_free_slot && std::ranges::none_of(colours, disagrees));
+    const bool pen_follows = alone || (slot >= first_free_slot &&
+                                       std::ranges::none_of(std::views::iota(size_t{0}, colours.size()), disagrees));
     if (pen_follows) {
         shown[slot] = value;
         osd_modify_pen(pens[slot], value);
     }
-    for (game_colour& colour : colours.subspan(number, alone ? 1 : std::dynamic_extent)) {
+    const size_t last = alone ? number + 1 : colours.size();
+    for (size_t other = number; other < last; ++other) {
+        game_colour& colour = colours[other];
         if (colour.has_pending && colour.slot == slot) {
             colour.has_pending = false;
             colour.value = colour.pending;
             if (!pen_follows)
-                colour.settled = settled_state::changed;
+                settled[other] = settled_state::changed;
         }
     }
 }
 
-void dynamic_pens::check_supply() {
-    int needed = 0;
-    for (size_t number = 0; number < colours.size(); ++number)
-        needed += palette_colour_state[number] == colour_state::used && colours[number].settled != settled_state::used;
+/// The colours that the coming picture leaves out give their pens back first, so that a new scene finds room in
+/// the pens of the old one. A pen's new colour reaches the screen with the coming picture, which does not show
+/// the old one; a board that draws a frame in bands keeps the colours of its upper bands marked. The same pass
+/// counts what the drawn colours lack. Most frames draw what the last one did, so it passes over a run of colours
+/// that are each settled as wanted in one comparison; the two states of a colour are alike in their bytes.
+dynamic_pens::shortfall dynamic_pens::release_unwanted() {
+    constexpr size_t run = 8;
+    const std::span<const colour_state> wanted = palette_colour_state;
+    const std::span<const settled_state> states = settled;
+    shortfall lacking;
+    for (size_t first = 0; first < states.size(); first += run) {
+        const size_t last = std::min(first + run, states.size());
+        if (last - first == run && std::memcmp(&wanted[first], &states[first], run) == 0)
+            continue;
+        for (size_t number = first; number < last; ++number) {
+            if (static_cast<settled_state>(wanted[number]) == states[number])
+                continue;
+            if (wanted[number] == colour_state::unused) {
+                release(number);
+            } else {
+                ++lacking.unsettled;
+                lacking.new_pens += wanted[number] == colour_state::used;  // not settled as used, as it differs
+            }
+        }
+    }
+    return lacking;
+}
+
+void dynamic_pens::check_supply(int needed) {
     if (const int available = static_cast<int>(std::ranges::count(holders, 0)); needed > available) {
         log_error("Need %d new pens; %d available. I'll reuse some pens.\n", needed, available);
         palette_build_pen_cube();
     }
 }
 
+/// Settling one colour moves no other's settled state out of or into agreement with what is wanted, so the pass
+/// can stop at the last that lacks.
+void dynamic_pens::settle_wanted(int unsettled) {
+    const std::span<const colour_state> wanted = palette_colour_state;
+    for (size_t number = 0; unsettled > 0 && number < colours.size(); ++number) {
+        if (wanted[number] != colour_state::unused && static_cast<settled_state>(wanted[number]) != settled[number]) {
+            settle(number);
+            --unsettled;
+        }
+    }
+}
+
 void dynamic_pens::settle(size_t number) {
     game_colour& colour = colours[number];
-    const bool had_pen = colour.settled != settled_state::unused;
+    const bool had_pen = settled[number] != settled_state::unused;
     if (had_pen) {
         just_remapped[number] = 1;
         pass.result.needs_redraw = true;
-        release(colour);
+        release(number);
     }
 
     if (palette_colour_state[number] == colour_state::transparent) {
         assign(number, transparent_slot);
-        colour.settled = settled_state::transparent;
+        settled[number] = settled_state::transparent;
     } else if (pass.cube_built && !had_pen && cube.exact(colour.value) != pen_cube::none) {
         assign(number, cube.exact(colour.value));
     } else if (holders[colour.slot] == 0) {
@@ -148,14 +195,14 @@ bool dynamic_pens::take_free_slot(size_t number) {
     }
 }
 
-void dynamic_pens::release(game_colour& colour) {
-    --holders[colour.slot];
-    colour.settled = settled_state::unused;
+void dynamic_pens::release(size_t number) {
+    --holders[colours[number].slot];
+    settled[number] = settled_state::unused;
 }
 
 void dynamic_pens::assign(size_t number, int slot) {
     colours[number].slot = slot;
-    colours[number].settled = settled_state::used;
+    settled[number] = settled_state::used;
     ++holders[slot];
     current_machine.pens[number] = pens[slot];
     pass.result.pens_changed = true;
@@ -187,9 +234,9 @@ int dynamic_pens::palette_compress_pens() {
 
     int freed = 0;
     for (size_t number = 0; number < colours.size(); ++number) {
-        game_colour& colour = colours[number];
-        if (colour.settled != settled_state::used)
+        if (settled[number] != settled_state::used)
             continue;
+        const game_colour& colour = colours[number];
         uint8_t& like = cube.exact(colour.value);
         if (like == pen_cube::none)
             like = colour.slot;

@@ -23,9 +23,14 @@ enum class colour_mode {
 struct palette_state {
     colour_mode mode = colour_mode::fixed;
     std::vector<game_colour> colours;
+    // What each frame reads of every colour lies apart from the colours, so that its passes touch few cache lines.
+    std::vector<settled_state> settled;
+    std::vector<int> usage;
+    size_t counted = 0;  // colours whose usage is not zero
     std::vector<uint16_t> colortable;
     std::vector<uint16_t> pen_table;  // the platform's pens
     std::vector<uint8_t> just_remapped;
+    bool remapped_flags_raised = false;  // a pen moves only in a recalculation that changes some colour's pen
     std::optional<dynamic_pens> dynamic;
 } palette;
 
@@ -106,23 +111,27 @@ void take_fixed_pens() {
 
 void change_usage(size_t first, uint32_t mask, int step) {
     for (; mask != 0; mask &= mask - 1) {
-        if (const size_t entry = first + std::countr_zero(mask); entry < palette.colortable.size())
-            palette.colours[palette.colortable[entry]].usage += step;
+        if (const size_t entry = first + std::countr_zero(mask); entry < palette.colortable.size()) {
+            int& usage = palette.usage[palette.colortable[entry]];
+            palette.counted -= usage != 0;
+            usage += step;
+            palette.counted += usage != 0;
+        }
     }
 }
 
 dynamic_pens::outcome recalculate_direct() {
     dynamic_pens::outcome result;
     for (size_t number = 0; number < palette.colours.size(); ++number) {
-        game_colour& colour = palette.colours[number];
+        settled_state& settled = palette.settled[number];
         const auto wanted = static_cast<settled_state>(palette_colour_state[number]);
-        if (wanted != settled_state::unused && wanted != colour.settled) {
-            palette.just_remapped[number] = colour.settled != settled_state::unused;
+        if (wanted != settled_state::unused && wanted != settled) {
+            palette.just_remapped[number] = settled != settled_state::unused;
             result = {.pens_changed = true, .needs_redraw = result.needs_redraw || palette.just_remapped[number]};
             current_machine.pens[number] =
-                wanted == settled_state::used ? pen_for(colour.value) : palette_transparent_pen;
+                wanted == settled_state::used ? pen_for(palette.colours[number].value) : palette_transparent_pen;
         }
-        colour.settled = wanted;
+        settled = wanted;
     }
     return result;
 }
@@ -133,7 +142,8 @@ bool palette_alloc_tables() {
     palette_free_tables();
     const size_t colours = board().total_colors;
     const size_t entries = colours > 0 ? board().colortable_length : 0;
-    if (!try_resize(palette.colours, colours) || !try_resize(palette.colortable, entries))
+    if (!try_resize(palette.colours, colours) || !try_resize(palette.settled, colours) ||
+        !try_resize(palette.usage, colours) || !try_resize(palette.colortable, entries))
         return false;
     current_machine.pens.resize(colours);
     current_machine.remapped_colortable.resize(entries);
@@ -157,7 +167,7 @@ void palette_init_pens() {
         take_fixed_pens();
     } else {
         palette.mode = colour_mode::dynamic;
-        const dynamic_pens& pens = palette.dynamic.emplace(palette.colours, palette.just_remapped);
+        const dynamic_pens& pens = palette.dynamic.emplace(palette.colours, palette.settled, palette.just_remapped);
         for (int slot = 0; slot < dynamic_pens::slot_count; ++slot)
             palette.pen_table.push_back(pens.pen_of(slot));
     }
@@ -194,16 +204,16 @@ void palette_change_color(int colour, rgb value) {
         osd_modify_pen(palette_transparent_pen, value);
 
     game_colour& changed = palette.colours[colour];
-    const bool holds_pen = changed.settled == settled_state::used;
+    settled_state& settled = palette.settled[colour];
+    const bool holds_pen = settled == settled_state::used;
     if (palette.mode == colour_mode::dynamic && holds_pen) {
-        changed.has_pending = value != changed.value;
-        changed.pending = value;
+        palette.dynamic->defer_change(colour, value);
     } else if (value != changed.value) {
         changed.value = value;
         if (palette.mode == colour_mode::fixed)
             osd_modify_pen(current_machine.pens[colour], value);
         else if (holds_pen)
-            changed.settled = settled_state::changed;
+            settled = settled_state::changed;
     }
 }
 
@@ -216,15 +226,22 @@ void palette_remove_usage(size_t first, uint32_t mask) {
 }
 
 void palette_mark_used_from_counts() {
-    for (size_t number = 0; number < palette_colour_state.size(); ++number)
-        palette_colour_state[number] = palette.colours[number].usage != 0 ? colour_state::used : colour_state::unused;
+    const std::span<colour_state> states = palette_colour_state;
+    if (palette.counted == 0) {  // every frame of a board that marks its colours without counting
+        std::ranges::fill(states, colour_state::unused);
+        return;
+    }
+    std::ranges::transform(std::span(palette.usage).first(states.size()), states.begin(),
+                           [](int usage) { return usage != 0 ? colour_state::used : colour_state::unused; });
 }
 
 std::span<const uint8_t> palette_recalc_pens() {
     if (palette_colour_state.empty())
         return {};
-    std::ranges::fill(palette.just_remapped, 0);
+    if (palette.remapped_flags_raised)
+        std::ranges::fill(palette.just_remapped, 0);
     const dynamic_pens::outcome result = palette.dynamic ? palette.dynamic->recalculate() : recalculate_direct();
+    palette.remapped_flags_raised = result.pens_changed;
     if (result.pens_changed)
         remap_colortable();
     return std::span(palette.just_remapped).first(result.needs_redraw ? palette.just_remapped.size() : 0);

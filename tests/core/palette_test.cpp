@@ -155,6 +155,38 @@ TEST_F(palette, colours_beyond_the_pens_borrow_a_near_one_until_there_is_room) {
         EXPECT_EQ(shown(i), (rgb{static_cast<uint8_t>((i - 252) * 32 + 4), 0, 16})) << i;
 }
 
+TEST_F(palette, a_colour_is_used_while_some_tile_counts_it) {
+    open(1024);
+    struct step {
+        void (*change)(size_t, uint32_t);
+        size_t first;
+        uint32_t mask;
+        std::vector<int> marked;
+    };
+    // clang-format off
+    const step steps[] = {
+        {palette_add_usage,    0,    0b101, {0, 2}},
+        {palette_add_usage,    2,    0b1,   {0, 2}},
+        {palette_remove_usage, 0,    0b100, {0, 2}},
+        {palette_remove_usage, 0,    0b101, {}},
+        {palette_add_usage,    1022, 0b111, {1022, 1023}},  // the last entry is past the colour table
+        {palette_remove_usage, 1023, 0b1,   {1022}},
+    };
+    // clang-format on
+    for (const step& each : steps) {
+        each.change(each.first, each.mask);
+        std::ranges::fill(palette_colour_state, transparent);
+        palette_mark_used_from_counts();
+        std::vector<int> marked;
+        for (int colour = 0; colour < 1024; ++colour) {
+            ASSERT_NE(palette_colour_state[colour], transparent);
+            if (palette_colour_state[colour] == used)
+                marked.push_back(colour);
+        }
+        EXPECT_EQ(marked, each.marked) << each.first << '/' << each.mask;
+    }
+}
+
 TEST_F(palette, whatever_the_program_does_used_colours_show_right_and_moved_pens_are_reported) {
     constexpr int count = 1024;
     open(count);
