@@ -92,6 +92,7 @@ struct audio_kit {
     bool heard = false;  // once a sample that is not silence was written
     int master_level = seal_full_master_level;
     std::vector<seal_voice> voices;
+    std::vector<int16_t> unsent;  // mixed, and held back to go with the next write
 } kit;
 
 /// A sound server can take a good while to begin; time counts from when it has.
@@ -165,7 +166,7 @@ void mix_block(int frames) {
     }
     const std::span<const int16_t> mixed = std::span(output).first(count);
     kit.heard = kit.heard || std::ranges::any_of(mixed, [](int16_t sample) { return sample != 0; });
-    pcm_write(mixed);
+    kit.unsent.insert(kit.unsent.end(), mixed.begin(), mixed.end());
 }
 
 template <typename Sample>
@@ -217,6 +218,7 @@ void seal_close() {
     if (kit.is_open)
         pcm_close();
     kit.is_open = false;
+    kit.unsent.clear();
 }
 
 int seal_update(int max_frames) {
@@ -226,6 +228,13 @@ int seal_update(int max_frames) {
     for (int done = 0; done < frames; done += block_frames)
         mix_block(std::min(frames - done, block_frames));
     kit.queue.add(frames);
+
+    // A frame is often mixed in two goes, the second a moment after the first and small, and every write wakes a
+    // sound server's client: less than a quarter of what is asked for waits to go with the next.
+    if (kit.unsent.size() >= static_cast<size_t>(max_frames / 4 * kit.channels)) {
+        pcm_write(kit.unsent);
+        kit.unsent.clear();
+    }
     return frames;
 }
 

@@ -114,12 +114,14 @@ TEST_P(audio_devices, pace_even_frames_with_unbroken_sound_at_the_right_pitch) {
     listen(1);
     constexpr int frames = 1200;
     const double start = seconds_now();
+    const int writes_before = speaker.writes;
     for (int i = 0; i < frames; ++i) {
         const double before = seconds_now();
         ASSERT_TRUE(play_frame());
         ASSERT_NEAR(seconds_now() - before, 1.0 / 60, 0.001) << i;
     }
     EXPECT_NEAR(frames / (seconds_now() - start), 60, 0.2);
+    EXPECT_LE(speaker.writes - writes_before, frames * 21 / 20) << "each write wakes a sound server";
     EXPECT_NEAR(measure_pitch(std::span(speaker.left).last(20000), true_rate), 440, 1.3);
     EXPECT_EQ(speaker.underruns, 0);
     EXPECT_EQ(count_clicks(), 0);

@@ -57,6 +57,7 @@ int pcm_shortfalls() {
 }
 
 void pcm_write(std::span<const int16_t> samples) {
+    ++speaker.writes;
     play_until_now();
     if (!speaker.swallows) {
         queue.length += static_cast<int>(samples.size()) / speaker.channels;

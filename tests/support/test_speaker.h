@@ -15,6 +15,7 @@ struct test_speaker {
     int rate = 0;  ///< as opened; 0 while it is closed
     int channels = 0;
     int underruns = 0;
+    int writes = 0;
     std::vector<int16_t> left;  ///< all that was written; in mono both sides are the same
     std::vector<int16_t> right;
 };
