@@ -91,11 +91,17 @@ void draw_pixels(osd_bitmap& target, const picture& from, const placement& at, a
 template <typename Target, typename Source>
 void draw_in_mode(osd_bitmap& target, const picture& from, const placement& at, transparency mode, uint32_t value) {
     const auto draw_where = [&](auto shows) {
-        draw_pixels<Target, Source>(target, from, at, [shows, pens = from.pens](Target& out, Source pixel) {
-            const uint16_t pen = pens ? pens[pixel] : pixel;
-            if (shows(pixel, pen, out))
-                out = pen;
-        });
+        // Which pixels of a character show is no pattern that the processor could guess, so each pixel is written
+        // either way, with what it had where the character does not show.
+        const auto plot = [shows](Target& out, Source pixel, uint16_t pen) {
+            const Target old = out;
+            out = shows(pixel, pen, old) ? static_cast<Target>(pen) : old;
+        };
+        if (const uint16_t* pens = from.pens)
+            draw_pixels<Target, Source>(target, from, at,
+                                        [&](Target& out, Source pixel) { plot(out, pixel, pens[pixel]); });
+        else
+            draw_pixels<Target, Source>(target, from, at, [&](Target& out, Source pixel) { plot(out, pixel, pixel); });
     };
     switch (mode) {
         case transparency::none: draw_where([](Source, uint16_t, Target) { return true; }); break;
