@@ -11,6 +11,7 @@
 #include "drivers/neogeo/board.h"
 #include "drivers/neogeo/sprite_tiles.h"
 #include "drivers/neogeo/sprite_walk.h"
+#include "drivers/neogeo/tile_drawing.h"
 #include "drivers/neogeo/video_memory.h"
 #include "util/log.h"
 
@@ -61,15 +62,26 @@ bool neogeo_mark_used_colors(std::span<const sprite_tile> tiles, bool continues_
     return holds_pens && pens_moved;
 }
 
+/// The characters that lie wholly within the clip of an upright screen are drawn directly; the fill has marked
+/// their place as changed already. The others are cut and turned by the core.
 void draw_fix_layer(osd_bitmap& bitmap, const rectangle& clip) {
     const gfx_element& characters = *current_machine.gfx[neogeo_fix_set];
-    for (int row = clip.min_y / character_size; row <= clip.max_y / character_size; ++row) {
-        for (int column = clip.min_x / character_size; column <= clip.max_x / character_size; ++column) {
-            const fix_cell cell(neogeo_vram[vram::fix_map + column * fix_rows + fix_rows_above_screen + row]);
-            if (is_blank(characters.pen_usage[cell.character]))
+    const std::span<const uint32_t> pen_usage = characters.pen_usage;
+    const bool upright = current_machine.orientation == 0;
+    const auto inside = [&](int first, int min, int max) { return first >= min && first + character_size - 1 <= max; };
+    for (int column = clip.min_x / character_size; column <= clip.max_x / character_size; ++column) {
+        const uint16_t* cells = &neogeo_vram[vram::fix_map + column * fix_rows + fix_rows_above_screen];
+        const int x = column * character_size;
+        for (int row = clip.min_y / character_size; row <= clip.max_y / character_size; ++row) {
+            const fix_cell cell(cells[row]);
+            if (is_blank(pen_usage[cell.character]))
                 continue;
-            gfx_draw(bitmap, characters, cell.character, cell.palette, false, false, column * character_size,
-                     row * character_size, &clip, transparency::pixel, 0);
+            const int y = row * character_size;
+            if (upright && inside(x, clip.min_x, clip.max_x) && inside(y, clip.min_y, clip.max_y))
+                neogeo_draw_fix_char(bitmap, characters, cell.character, cell.palette, x, y);
+            else
+                gfx_draw(bitmap, characters, cell.character, cell.palette, false, false, x, y, &clip,
+                         transparency::pixel, 0);
         }
     }
 }

@@ -126,6 +126,27 @@ void draw_sprite_tile(osd_bitmap& bitmap, const sprite_tile& tile, const rectang
     });
 }
 
+/// A character's row is eight pens, a byte each, so it fills the lower half of the lanes that a sprite's row fills.
+template <typename Pixel>
+void draw_fix_char(osd_bitmap& bitmap, const gfx_element& set, uint32_t character, int palette, int x, int y) {
+    using halves [[gnu::vector_size(16)]] = uint64_t;
+    constexpr int size = 8;
+    const palette_lanes colours(&set.colortable[palette * set.colour_granularity]);
+    for (int row = 0; row < size; ++row) {
+        const auto pens = byte_lanes(halves{load<uint64_t>(set.pixels->line[character * size + row]), 0});
+        const auto transparent = byte_lanes(pens == 0);
+        const byte_lanes low = look_up(colours.low, pens);
+        auto* screen = reinterpret_cast<uint8_t*>(bitmap.row<Pixel>(y + row) + x);
+        if constexpr (sizeof(Pixel) == 1) {
+            const uint64_t shows = ~halves(transparent)[0];
+            store(screen, (load<uint64_t>(screen) & ~shows) | (halves(low)[0] & shows));
+        } else {
+            const byte_lanes high = look_up(colours.high, pens);
+            blend(screen, interleave_first(low, high), interleave_first(transparent, transparent));
+        }
+    }
+}
+
 }  // namespace
 
 void neogeo_draw_sprite_tile8(osd_bitmap& bitmap, const sprite_tile& tile, const rectangle& clip) {
@@ -137,13 +158,9 @@ void neogeo_draw_sprite_tile16(osd_bitmap& bitmap, const sprite_tile& tile, cons
 }
 
 void neogeo_draw_fix_char8(osd_bitmap& bitmap, const gfx_element& set, uint32_t character, int palette, int x, int y) {
-    constexpr int size = 8;
-    const std::span<const uint16_t> colours = set.colortable.subspan(palette * set.colour_granularity);
-    for (int row = 0; row < size; ++row) {
-        const uint8_t* pens = set.pixels->line[character * size + row];
-        for (int column = 0; column < size; ++column) {
-            if (pens[column] != 0)
-                bitmap.line[y + row][x + column] = colours[pens[column]];
-        }
-    }
+    draw_fix_char<uint8_t>(bitmap, set, character, palette, x, y);
+}
+
+void neogeo_draw_fix_char16(osd_bitmap& bitmap, const gfx_element& set, uint32_t character, int palette, int x, int y) {
+    draw_fix_char<uint16_t>(bitmap, set, character, palette, x, y);
 }

@@ -34,5 +34,12 @@ inline void neogeo_draw_sprite_tile(osd_bitmap& bitmap, const sprite_tile& tile,
     (bitmap.depth == 16 ? neogeo_draw_sprite_tile16 : neogeo_draw_sprite_tile8)(bitmap, tile, clip);
 }
 
-/// Draws an 8 x 8 character wholly inside an 8-bit bitmap, with no clip and no orientation; pen 0 is transparent.
+/// Draws an 8 x 8 character wholly inside the bitmap, with no clip and no orientation; pen 0 is transparent.
+/// It marks nothing as changed.
 void neogeo_draw_fix_char8(osd_bitmap& bitmap, const gfx_element& set, uint32_t character, int palette, int x, int y);
+void neogeo_draw_fix_char16(osd_bitmap& bitmap, const gfx_element& set, uint32_t character, int palette, int x, int y);
+
+inline void neogeo_draw_fix_char(osd_bitmap& bitmap, const gfx_element& set, uint32_t character, int palette, int x,
+                                 int y) {
+    (bitmap.depth == 16 ? neogeo_draw_fix_char16 : neogeo_draw_fix_char8)(bitmap, set, character, palette, x, y);
+}
