@@ -105,8 +105,11 @@ void neogeo_draw_screen(osd_bitmap& bitmap, const rectangle& band) {
         clip.min_y = neogeo_visible_area.min_y;
 
     bitmap_fill(bitmap, palette_transparent_pen, &clip);
-    for (const sprite_tile& tile : tiles) {
-        if (tile.y + tile_size > clip.min_y && tile.y <= clip.max_y)
+    constexpr size_t tiles_ahead = 8;  // far enough to hide a fetch from memory
+    for (size_t i = 0; i < tiles.size(); ++i) {
+        if (i + tiles_ahead < tiles.size())
+            neogeo_prefetch_tile(tiles[i + tiles_ahead].number);
+        if (const sprite_tile& tile = tiles[i]; tile.y + tile_size > clip.min_y && tile.y <= clip.max_y)
             neogeo_draw_sprite_tile(bitmap, tile, clip);
     }
     draw_fix_layer(bitmap, clip);

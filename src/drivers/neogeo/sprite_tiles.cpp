@@ -82,6 +82,22 @@ constexpr auto pens_of_byte = [] {
     return pens;
 }();
 
+/// Whether one of the sixteen pixels of a row is pen 0. Subtracting 1 from every nibble borrows first from the
+/// lowest nibble that is 0, and sets its top bit where it was clear; a nibble above 0 sets none that was clear.
+constexpr bool has_transparent_pixel(uint64_t row) {
+    return ((row - 0x1111111111111111) & ~row & 0x8888888888888888) != 0;
+}
+
+tile_rows rows_of(const uint8_t* tile) {
+    tile_rows rows;
+    for (size_t y = 0; y < tile_size; ++y) {
+        const auto pixels = load<uint64_t>(tile + y * tile_row_bytes);
+        rows.shown |= (pixels != 0) << y;
+        rows.solid |= !has_transparent_pixel(pixels) << y;
+    }
+    return rows;
+}
+
 /// Answers the tile's pen usage.
 template <typename Layout>
 uint32_t convert_tile(const uint8_t* source, size_t stride, uint8_t* tile) {
@@ -104,8 +120,10 @@ void convert_tiles(size_t batch, std::span<uint32_t> pen_usage) {
     for (size_t first = 0; first < neogeo_tile_count; first += batch) {
         uint8_t* tiles = neogeo_tile_data(first);
         std::copy_n(tiles, batch * tile_bytes, source.begin());
-        for (size_t i = 0; i < batch; ++i)
+        for (size_t i = 0; i < batch; ++i) {
             pen_usage[first + i] = convert_tile<Layout>(&source[i * piece], batch * piece, tiles + i * tile_bytes);
+            neogeo_tile_rows[first + i] = rows_of(tiles + i * tile_bytes);
+        }
     }
 }
 
@@ -127,7 +145,7 @@ bool start_video() {
     const bool gathered = std::exchange(neogeo_tiles_gathered, false);
     count_tiles();
     std::vector<uint32_t>& pen_usage = current_machine.gfx[GFX_SPRITES]->pen_usage;
-    if (!try_resize(pen_usage, neogeo_tile_count))
+    if (!try_resize(pen_usage, neogeo_tile_count) || !try_resize(neogeo_tile_rows, neogeo_tile_count))
         return false;
 
     // No batch straddles the two regions.

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "drivers/neogeo/board.h"
 
@@ -20,6 +21,16 @@ inline bool neogeo_tile_bit16 = false;
 inline bool neogeo_tile_bit17 = false;
 inline bool neogeo_tile_bit18 = false;
 
+/// Which of a tile's rows show any pixel, and which show all sixteen: bit r stands for row r. The drawing passes
+/// over rows that show nothing, and does not look at the screen beneath rows that hide it.
+struct tile_rows {
+    uint16_t shown = 0;
+    uint16_t solid = 0;
+};
+
+/// For every tile, from the video start. A tile that shows no row is blank.
+inline std::vector<tile_rows> neogeo_tile_rows;
+
 /// Set by the alternative loader for the next video start: every tile's bit planes already lie in its place.
 inline bool neogeo_tiles_gathered = false;
 
@@ -31,6 +42,17 @@ inline uint8_t* neogeo_tile_data(uint32_t tile) {
                          : &current_machine.regions[REGION_SPRITES_HIGH][offset - half];
 }
 
-/// The video start hooks. They also give the sprites' graphics set the pen usage of every tile.
+/// Starts to fetch what the drawing of a tile that exists reads, while the tiles before it are drawn. The tiles of
+/// a large cartridge are spread over more memory than stays in the cache from one frame to the next. Inlined,
+/// because GCC takes a function that only prefetches for one that does nothing, and drops the calls.
+[[gnu::always_inline]] inline void neogeo_prefetch_tile(uint32_t tile) {
+    const uint8_t* data = neogeo_tile_data(tile);
+    __builtin_prefetch(&neogeo_tile_rows[tile]);
+    __builtin_prefetch(data);
+    __builtin_prefetch(data + tile_bytes / 2);
+}
+
+/// The video start hooks. They also give the sprites' graphics set the pen usage of every tile, and fill
+/// `neogeo_tile_rows`.
 [[nodiscard]] bool neogeo_vh_start();
 [[nodiscard]] bool neogeo_mgd2_vh_start();

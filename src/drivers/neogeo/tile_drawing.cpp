@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <type_traits>
 #include <utility>
 
 #include "drivers/neogeo/sprite_tiles.h"
@@ -50,39 +51,71 @@ byte_lanes unpacked(const uint8_t* row) {
     return interleave_first(byte_lanes(bytes), byte_lanes(bytes >> 4)) & 0x0F;
 }
 
-/// Calls `draw(y, pens)` for each of the tile's lines within the clip.
-void for_each_line(const sprite_tile& tile, const uint8_t* rows, const rectangle& clip, auto draw) {
+/// The number of bits that are set, without the instruction that not every x86 has.
+constexpr int bit_count(unsigned bits) {
+    bits -= bits >> 1 & 0x5555;
+    bits = (bits & 0x3333) + (bits >> 2 & 0x3333);
+    bits = (bits + (bits >> 4)) & 0x0F0F;
+    return (bits + (bits >> 8)) & 0x1F;
+}
+
+/// Calls `draw(y, pens, solid)` for each of the tile's lines within the clip, from the first that shows a row
+/// with any pixel to the last. `solid` is `std::true_type` when every pixel of those lines shows, so that the
+/// screen beneath need not be read; a left out column shows none.
+void for_each_line(const sprite_tile& tile, tile_rows rows, const uint8_t* data, const rectangle& clip, auto draw) {
     const byte_lanes order = column_order(tile);
+    const int lowest = std::countr_zero(rows.shown);
+    const int highest = std::bit_width(rows.shown) - 1;
+    const unsigned between = (2U << highest) - (1U << lowest);
+    const bool solid = tile.column_keep == keep_all && (between & ~rows.solid) == 0;
+
+    // Bit n of a mask stands for the n-th row in the order of drawing, which a flip reverses.
     const int flip = tile.flip_y ? tile_size - 1 : 0;
+    const int first = tile.flip_y ? tile_size - 1 - highest : lowest;
+    const int last = tile.flip_y ? tile_size - 1 - lowest : highest;
 
     // Each line above the clip passes over one kept row, so that a line shows the same row wherever the clip
-    // begins: at the top of the screen or at the edge of a band of the raster machine.
+    // begins: at the top of the screen or at the edge of a band of the raster machine. So do the lines of the
+    // rows that show nothing before the first that shows anything.
     const int hidden = std::max(clip.min_y - tile.y, 0);
-    const int last = std::min(tile.y + std::popcount(tile.row_keep) - 1, clip.max_y);
     unsigned keep = tile.row_keep;
-    for (int row = 0; row < hidden; ++row)
+    for (int line = 0; line < hidden; ++line)
         keep &= keep - 1;
-    for (int y = tile.y + hidden; y <= last; ++y, keep &= keep - 1) {
-        const int row = std::countr_zero(keep) ^ flip;
-        draw(y, look_up(unpacked(rows + row * tile_row_bytes), order));
-    }
+    const unsigned passed = keep & ((1U << first) - 1);
+    keep &= ~passed & ((2U << last) - 1);
+
+    const auto draw_lines = [&](auto solid_lines) {
+        for (int y = tile.y + hidden + bit_count(passed); keep != 0 && y <= clip.max_y; ++y, keep &= keep - 1) {
+            const int row = std::countr_zero(keep) ^ flip;
+            draw(y, look_up(unpacked(data + row * tile_row_bytes), order), solid_lines);
+        }
+    };
+    if (solid)
+        draw_lines(std::true_type());
+    else
+        draw_lines(std::false_type());
 }
 
+template <bool Solid>
 void blend(uint8_t* screen, byte_lanes colours, byte_lanes transparent) {
-    store(screen, (load<byte_lanes>(screen) & transparent) | (colours & ~transparent));
+    if constexpr (Solid)
+        store(screen, colours);
+    else
+        store(screen, (load<byte_lanes>(screen) & transparent) | (colours & ~transparent));
 }
 
-template <typename Pixel>
+template <typename Pixel, bool Solid>
 void draw_line(Pixel* line, byte_lanes pens, const palette_lanes& palette) {
     auto* screen = reinterpret_cast<uint8_t*>(line);
     const auto transparent = byte_lanes(pens == 0);
     const byte_lanes low = look_up(palette.low, pens);
     if constexpr (sizeof(Pixel) == 1) {
-        blend(screen, low, transparent);
+        blend<Solid>(screen, low, transparent);
     } else {
         const byte_lanes high = look_up(palette.high, pens);
-        blend(screen, interleave_first(low, high), interleave_first(transparent, transparent));
-        blend(screen + sizeof(byte_lanes), interleave_last(low, high), interleave_last(transparent, transparent));
+        blend<Solid>(screen, interleave_first(low, high), interleave_first(transparent, transparent));
+        blend<Solid>(screen + sizeof(byte_lanes), interleave_last(low, high),
+                     interleave_last(transparent, transparent));
     }
 }
 
@@ -102,23 +135,23 @@ void plot_oriented(osd_bitmap& bitmap, int x, int y, Pixel colour) {
 
 template <typename Pixel>
 void draw_sprite_tile(osd_bitmap& bitmap, const sprite_tile& tile, const rectangle& clip) {
-    const gfx_element& set = *current_machine.gfx[GFX_SPRITES];
     const uint32_t number = tile.number < neogeo_tile_count ? tile.number : tile.number % neogeo_tile_count;
-    if (is_blank(set.pen_usage[number]) || tile.x <= -bitmap_margin)
+    const tile_rows rows = neogeo_tile_rows[number];
+    if (rows.shown == 0 || tile.x <= -bitmap_margin)
         return;
 
-    const uint8_t* rows = neogeo_tile_data(number);
-    const uint16_t* colours = &set.colortable[tile.palette * pens_per_palette];
+    const uint8_t* data = neogeo_tile_data(number);
+    const uint16_t* colours = &current_machine.gfx[GFX_SPRITES]->colortable[tile.palette * pens_per_palette];
     if (current_machine.orientation == 0 && tile.x + tile_size <= bitmap.width + bitmap_margin) {
         // Copies, which a write to the screen cannot be suspected of changing.
-        const auto draw = [lines = bitmap.line.data(), x = tile.x, palette = palette_lanes(colours)](int y,
-                                                                                                     byte_lanes pens) {
-            draw_line(reinterpret_cast<Pixel*>(lines[y]) + x, pens, palette);
+        const auto draw = [lines = bitmap.line.data(), x = tile.x, palette = palette_lanes(colours)](
+                              int y, byte_lanes pens, auto solid) {
+            draw_line<Pixel, decltype(solid)::value>(reinterpret_cast<Pixel*>(lines[y]) + x, pens, palette);
         };
-        for_each_line(tile, rows, clip, draw);
+        for_each_line(tile, rows, data, clip, draw);
         return;
     }
-    for_each_line(tile, rows, clip, [&](int y, byte_lanes pens) {
+    for_each_line(tile, rows, data, clip, [&](int y, byte_lanes pens, auto /*solid*/) {
         for (int x = 0; x < tile_size; ++x) {
             if (pens[x] != 0)
                 plot_oriented<Pixel>(bitmap, tile.x + x, y, colours[pens[x]]);
@@ -142,7 +175,7 @@ void draw_fix_char(osd_bitmap& bitmap, const gfx_element& set, uint32_t characte
             store(screen, (load<uint64_t>(screen) & ~shows) | (halves(low)[0] & shows));
         } else {
             const byte_lanes high = look_up(colours.high, pens);
-            blend(screen, interleave_first(low, high), interleave_first(transparent, transparent));
+            blend<false>(screen, interleave_first(low, high), interleave_first(transparent, transparent));
         }
     }
 }

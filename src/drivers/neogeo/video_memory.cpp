@@ -5,6 +5,7 @@
 #include "core/palette.h"
 #include "drivers/neogeo/board.h"
 #include "drivers/neogeo/screen.h"
+#include "drivers/neogeo/sprite_tiles.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ void neogeo_video_alloc() {
 
 void neogeo_vh_stop() {
     current_machine.gfx[GFX_SPRITES]->pen_usage = std::vector<uint32_t>();
+    neogeo_tile_rows = std::vector<tile_rows>();
 }
 
 void neogeo_vram_offset_w(uint32_t /*offset*/, uint32_t data) {

@@ -52,7 +52,7 @@ void neogeo_palette_apply_switch();
 /// The last step of a video start: clears the memories and the registers. A machine reset leaves them alone.
 void neogeo_video_alloc();
 
-/// Gives back the only memory that the video start has taken, the pen usage of the tiles.
+/// Gives back the only memory that the video start has taken: the pen usage and the rows of the tiles.
 void neogeo_vh_stop();
 
 void neogeo_vram_offset_w(uint32_t offset, uint32_t data);

@@ -19,7 +19,7 @@ namespace {
 class Screen : public testing::Test {
 protected:
     /// Random graphics. Half of the pixels are transparent, and so are most characters.
-    void start(const blank_cartridge& cartridge = {}) {
+    void start(const blank_cartridge& cartridge = {}, bool shaped_tiles = false) {
         board.reset();
         board.emplace(cartridge.record());
         fix_rom.resize(0x40000);
@@ -31,7 +31,36 @@ protected:
             for (size_t i = 0; i < bytes.size(); i += 1 + bytes.size() / 0x100000)
                 bytes[i] = random() & random();
         }
+        if (shaped_tiles)
+            shape_tiles();
         board->start_video();
+    }
+
+    /// Tiles that are blank; tiles whose rows are transparent around a stretch of opaque ones, of which one may be
+    /// mixed; and tiles with transparent, opaque and mixed rows in any order. In the sprite ROMs, a row of pixels is
+    /// the same four bytes of a tile's 64 in each region; the first bit plane is in the first of each pair.
+    void shape_tiles() {
+        std::vector<uint8_t>& low = current_machine.regions[REGION_SPRITES_LOW];
+        std::vector<uint8_t>& high = current_machine.regions[REGION_SPRITES_HIGH];
+        enum row_kind { transparent, opaque, mixed };
+        for (size_t tile = 0; tile < low.size() / 64; ++tile) {
+            const int shape = random() % 4;
+            const int first = random() % 16, last = first + random() % (16 - first);
+            const int flawed = shape == 2 ? first + random() % (last - first + 1) : -1;
+            for (int y = 0; y < 16; ++y) {
+                const row_kind kind = shape == 0                 ? transparent
+                                      : y == flawed              ? mixed
+                                      : shape == 1 || shape == 2 ? (y >= first && y <= last ? opaque : transparent)
+                                                                 : row_kind(random() % 3);
+                for (const size_t half : {64 * tile + 2 * y, 64 * tile + 0x20 + 2 * y}) {
+                    for (const size_t byte : {half, half + 1}) {
+                        low[byte] = kind == transparent ? 0 : random() & random();
+                        high[byte] = kind == transparent ? 0 : random() & random();
+                    }
+                    low[half] |= kind == opaque ? 0xFF : 0;
+                }
+            }
+        }
     }
 
     /// Every word is random, but an 8-bit display has pens for only a few palettes at a time.
@@ -100,6 +129,18 @@ TEST_P(Depths, RandomScenesMatchTheNaiveModel) {
     start({.sprites_size = 64 * 300});
     ASSERT_EQ(current_machine.screen_bitmap->depth, GetParam());
     expect_scenes_match(30);
+}
+
+TEST_P(Depths, BlankTransparentAndOpaqueRowsMatchTheNaiveModelWholeAndInBands) {
+    start({.sprites_size = 64 * 300}, true);
+    expect_scenes_match(20);
+    for (int scene = 0; scene < 10; ++scene) {
+        make_scene();
+        neogeo_vh_update(*current_machine.screen_bitmap, false);
+        const std::vector<rgb> whole = board->picture();
+        draw_in_random_bands();
+        ASSERT_TRUE(board->picture() == whole) << "scene " << scene;
+    }
 }
 
 TEST_P(Depths, SpritesTurnWithTheFixLayer) {
