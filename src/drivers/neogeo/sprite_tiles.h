@@ -42,10 +42,14 @@ inline uint8_t* neogeo_tile_data(uint32_t tile) {
                          : &current_machine.regions[REGION_SPRITES_HIGH][offset - half];
 }
 
-/// Starts to fetch what the drawing of a tile that exists reads, while the tiles before it are drawn. The tiles of
-/// a large cartridge are spread over more memory than stays in the cache from one frame to the next. Inlined,
-/// because GCC takes a function that only prefetches for one that does nothing, and drops the calls.
+/// Starts to fetch what the drawing of a tile reads, while the tiles before it are drawn. The tiles of a large
+/// cartridge are spread over more memory than stays in the cache from one frame to the next. A number past the last
+/// tile stands for the one that the drawing takes, as it wraps around. Inlined, because GCC takes a function that
+/// only prefetches for one that does nothing, and drops the calls.
 [[gnu::always_inline]] inline void neogeo_prefetch_tile(uint32_t tile) {
+    if (neogeo_tile_count == 0)
+        return;
+    tile = tile < neogeo_tile_count ? tile : tile % neogeo_tile_count;
     const uint8_t* data = neogeo_tile_data(tile);
     __builtin_prefetch(&neogeo_tile_rows[tile]);
     __builtin_prefetch(data);
