@@ -114,6 +114,17 @@ protected:
         neogeo_raster_vh_update(screen, false);
     }
 
+    /// New scenes, each drawn whole and then in random bands, which must give the same picture.
+    void expect_bands_to_draw_the_whole(int count) {
+        for (int scene = 0; scene < count; ++scene) {
+            make_scene();
+            neogeo_vh_update(*current_machine.screen_bitmap, false);
+            const std::vector<rgb> whole = board->picture();
+            draw_in_random_bands();
+            ASSERT_TRUE(board->picture() == whole) << "scene " << scene;
+        }
+    }
+
     temp_directory directory;
     std::optional<test_board> board;
     std::vector<uint8_t> fix_rom;
@@ -134,13 +145,7 @@ TEST_P(Depths, RandomScenesMatchTheNaiveModel) {
 TEST_P(Depths, BlankTransparentAndOpaqueRowsMatchTheNaiveModelWholeAndInBands) {
     start({.sprites_size = 64 * 300}, true);
     expect_scenes_match(20);
-    for (int scene = 0; scene < 10; ++scene) {
-        make_scene();
-        neogeo_vh_update(*current_machine.screen_bitmap, false);
-        const std::vector<rgb> whole = board->picture();
-        draw_in_random_bands();
-        ASSERT_TRUE(board->picture() == whole) << "scene " << scene;
-    }
+    expect_bands_to_draw_the_whole(10);
 }
 
 TEST_P(Depths, SpritesTurnWithTheFixLayer) {
@@ -178,13 +183,7 @@ TEST_P(Depths, APictureDrawnInBandsIsThePictureDrawnWhole) {
         SCOPED_TRACE(testing::Message() << "machine " << turn % std::size(machines) << ", orientation "
                                         << current_machine.orientation << ", depth "
                                         << current_machine.screen_bitmap->depth);
-        for (int scene = 0; scene < 4; ++scene) {
-            make_scene();
-            neogeo_vh_update(*current_machine.screen_bitmap, false);
-            const std::vector<rgb> whole = board->picture();
-            draw_in_random_bands();
-            ASSERT_TRUE(board->picture() == whole) << "scene " << scene;
-        }
+        expect_bands_to_draw_the_whole(4);
     }
 }
 
