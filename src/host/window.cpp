@@ -80,8 +80,8 @@ std::atomic<bool> close_requested = false;  // set on the event reader's thread
 
 /// The library keeps the window's picture at the depth that it was opened with, and converts to the X server's own
 /// format only the rectangles that it is told of. That copy is what the window shows, so the changes are found by
-/// comparing against it and written straight into it: there is no third copy to go through, and every frame finds
-/// one less picture's worth of memory cold in the caches.
+/// comparing against it and written straight into it. A copy of the window's own would be one more picture's worth of
+/// memory for every frame to find cold in the caches.
 std::vector<window_area> changed;  // kept to spare an allocation a frame
 std::vector<uint64_t> digests;     // of the rows of the library's copy; none at first
 
