@@ -23,11 +23,11 @@ def plane_column(rows):
     return columns[len(columns) // 2] if len(columns) > 20 else None
 
 
-def pitch_of(samples):
+def pitch_of(samples, rate=RECORDING_RATE):
     """In Hz, from the usual distance between the wave's rises, which a gap in the sound does not change."""
     rises = [i - b / (b - a) for i, (a, b) in enumerate(zip(samples, samples[1:])) if a < 0 <= b]
     spans = sorted(later - earlier for earlier, later in zip(rises, rises[10:]))
-    return 10 * RECORDING_RATE / spans[len(spans) // 2] if spans else 0
+    return 10 * rate / spans[len(spans) // 2] if spans else 0
 
 
 def click_close_button(display_name, window):
@@ -111,6 +111,22 @@ class RealProgram(unittest.TestCase):
         self.player.run("xdotool", "keydown", "Shift_L")  # button D
         time.sleep(1.5)
         self.assertAlmostEqual(pitch_of(self.record(1.5)), 440, delta=3)
+
+    def test_sounds_through_alsa_where_no_sound_server_answers(self):
+        home = self.player.directory / "alsa"
+        home.mkdir()
+        written = home / "sound.raw"
+        (home / ".asoundrc").write_text(f'pcm.!default {{ type file slave.pcm "null" file "{written}" format "raw" }}\n')
+        self.player.environment.update(HOME=str(home), XDG_RUNTIME_DIR=str(home), PULSE_SERVER=f"unix:{home}/none")
+        self.player.start("demo", "-soundcard", "1", "-sb", "16")
+        self.wait_for_title()
+        self.player.run("xdotool", "keydown", "Shift_L")  # button D
+        time.sleep(1.5)
+        self.player.hold("Escape", 0.3)
+        code, output = self.player.finish()
+        self.assertEqual(code, 0, output)
+        last_second = array.array("h", written.read_bytes())[-2 * 22050 :]
+        self.assertAlmostEqual(pitch_of(last_second[::2], 22050), 440, delta=3)  # the left channel
 
     def test_a_signal_ends_it(self):
         self.player.start("demo", "-soundcard", "0")
