@@ -1,7 +1,10 @@
 #include "ui/windows.h"
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
+#include "core/geometry.h"
 #include "ui/text.h"
 #include "util/text.h"
 
@@ -16,7 +19,18 @@ public:
         left = std::max((ui_width() - width) / 2, 0);
         right = left + width;
         top = (ui_height() - height) / 2;
+        bottom = top + height;
         ui_draw_box(left, top, width, height);
+    }
+
+    /// Where the box lies in the screen bitmap.
+    rectangle in_screen() const {
+        const int x = current_machine.ui_x_min;
+        const int y = current_machine.ui_y_min;
+        const osd_bitmap& screen = *current_machine.screen_bitmap;
+        const rectangle area = {x + left, x + right - 1, y + top, y + bottom - 1};
+        return intersection(oriented(area, current_machine.ui_orientation, screen.width, screen.height),
+                            rectangle_at(0, 0, screen.width, screen.height));
     }
 
     int y(int row) const { return top + (3 * row + 1) * ui_cell_height() / 2; }
@@ -35,17 +49,19 @@ private:
     int left;
     int right;
     int top;
+    int bottom;
 };
 
 int length(std::string_view text) {
     return static_cast<int>(text.size());
 }
 
-int menu_columns(std::span<const ui_menu_item> items) {
+/// A menu's items with room for the cursor. They may be wider than the screen.
+int menu_width(std::span<const ui_menu_item> items) {
     int widest = 0;
     for (const ui_menu_item& item : items)
         widest = std::max(widest, length(item.text) + (item.subitem.empty() ? 0 : length(item.subitem) + 1));
-    return std::min(widest + 3, ui_columns());
+    return widest + 3;
 }
 
 void draw_menu_item(const window& box, int row, const ui_menu_item& item) {
@@ -69,14 +85,90 @@ void draw_menu_cursor(const window& box, int row, const ui_menu_item& item, ui_a
         ui_text(glyph::triangle_right, box.x_from_right(1), box.y(row));
 }
 
+/// The game runs on beneath the menu, which looks the same from one frame to the next: the pixels it drew are kept
+/// and put back, which costs far less than drawing its text again. The box is opaque and holds all of a menu whose
+/// items fit the screen, so the pixels of the box are all that such a menu draws.
+class kept_menu {
+public:
+    bool put_back(std::span<const ui_menu_item> items, int selected, ui_arrows arrows) {
+        if (pixels.empty() || !std::ranges::equal(items, shown.items) || selected != shown.selected ||
+            arrows != shown.arrows || look() != shown.look)
+            return false;
+        copy_rows([](uint8_t* row, uint8_t* kept, size_t size) { std::memcpy(row, kept, size); });
+        return true;
+    }
+
+    void keep(std::span<const ui_menu_item> items, int selected, ui_arrows arrows, const rectangle& box) {
+        shown = {{items.begin(), items.end()}, selected, arrows, look()};
+        area = box;
+        const osd_bitmap& screen = *current_machine.screen_bitmap;
+        pixels.resize(is_empty(box) ? 0 : size_t{1} * box.width() * box.height() * pixel_bytes(screen));
+        copy_rows([](uint8_t* row, uint8_t* kept, size_t size) { std::memcpy(kept, row, size); });
+    }
+
+    void forget() { pixels.clear(); }
+
+private:
+    /// What else a drawn menu depends on.
+    struct surroundings {
+        const osd_bitmap* screen;
+        int width, height, depth;
+        const gfx_element* font;
+        std::array<uint16_t, 4> pens;
+        int x, y, ui_width, ui_height;
+        unsigned orientation;
+
+        friend bool operator==(const surroundings&, const surroundings&) = default;
+    };
+
+    struct menu {
+        std::vector<ui_menu_item> items;
+        int selected = 0;
+        ui_arrows arrows;
+        surroundings look{};
+    };
+
+    static surroundings look() {
+        const osd_bitmap& screen = *current_machine.screen_bitmap;
+        return {&screen,
+                screen.width,
+                screen.height,
+                screen.depth,
+                current_machine.ui_font.get(),
+                ui_font_colortable,
+                current_machine.ui_x_min,
+                current_machine.ui_y_min,
+                current_machine.ui_width,
+                current_machine.ui_height,
+                current_machine.ui_orientation};
+    }
+
+    static int pixel_bytes(const osd_bitmap& screen) { return (screen.depth + 7) / 8; }
+
+    void copy_rows(auto copy) {
+        const osd_bitmap& screen = *current_machine.screen_bitmap;
+        const size_t size = size_t{1} * area.width() * pixel_bytes(screen);
+        uint8_t* kept = pixels.data();
+        for (int y = area.min_y; y <= area.max_y && !pixels.empty(); ++y, kept += size)
+            copy(screen.line[y] + area.min_x * pixel_bytes(screen), kept, size);
+    }
+
+    menu shown;
+    rectangle area{};
+    std::vector<uint8_t> pixels;
+} kept;
+
 }  // namespace
 
 void ui_menu_draw(std::span<const ui_menu_item> items, int selected, ui_arrows arrows) {
+    if (kept.put_back(items, selected, arrows))
+        return;
     const int count = static_cast<int>(items.size());
     const int rows = std::min(std::max(ui_height() / (3 * ui_cell_height() / 2) - 1, 1), count);
     const int first = std::clamp(selected - rows / 2, 0, count - rows);
 
-    const window box(menu_columns(items), rows);
+    const int columns = menu_width(items);
+    const window box(std::min(columns, ui_columns()), rows);
     for (int row = 0; row < rows; ++row) {
         if (row == 0 && first > 0)
             ui_text_centred(glyph::arrow_up, box.y(row));
@@ -86,6 +178,10 @@ void ui_menu_draw(std::span<const ui_menu_item> items, int selected, ui_arrows a
             draw_menu_item(box, row, items[first + row]);
     }
     draw_menu_cursor(box, selected - first, items[selected], arrows);
+    if (columns <= ui_columns())
+        kept.keep(items, selected, arrows, box.in_screen());
+    else
+        kept.forget();
 }
 
 void ui_message_window(std::string_view text, std::string_view prompt) {

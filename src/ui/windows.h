@@ -10,12 +10,16 @@ struct ui_menu_item {
     std::string text;
     std::string subitem{};     ///< the setting, shown at the right
     bool highlighted = false;  ///< of the subitem
+
+    friend bool operator==(const ui_menu_item&, const ui_menu_item&) = default;
 };
 
 /// Which ways the selected item's setting can be changed.
 struct ui_arrows {
     bool left = false;
     bool right = false;
+
+    friend bool operator==(const ui_arrows&, const ui_arrows&) = default;
 };
 
 /// Scrolls so that the selected item shows.
