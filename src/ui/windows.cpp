@@ -23,6 +23,9 @@ public:
         ui_draw_box(left, top, width, height);
     }
 
+    /// Whether the box lies within the interface's area. Text that fits the box's columns is then all inside it.
+    bool fits() const { return top >= 0 && bottom <= ui_height() && right <= ui_width(); }
+
     /// Where the box lies in the screen bitmap.
     rectangle in_screen() const {
         const int x = current_machine.ui_x_min;
@@ -85,31 +88,33 @@ void draw_menu_cursor(const window& box, int row, const ui_menu_item& item, ui_a
         ui_text(glyph::triangle_right, box.x_from_right(1), box.y(row));
 }
 
-/// The game runs on beneath the menu, which looks the same from one frame to the next: the pixels it drew are kept
-/// and put back, which costs far less than drawing its text again. The box is opaque and holds all of a menu whose
-/// items fit the screen, so the pixels of the box are all that such a menu draws.
-class kept_menu {
+/// The game runs on beneath a window, which mostly looks the same from one frame to the next: the pixels it drew
+/// are kept and put back, which costs far less than drawing its text again. The box is opaque, and text and cells are
+/// drawn opaque within it, so the pixels of a box that holds all its text are all that the window draws.
+class kept_window {
 public:
-    bool put_back(std::span<const ui_menu_item> items, int selected, ui_arrows arrows) {
-        if (pixels.empty() || !std::ranges::equal(items, shown.items) || selected != shown.selected ||
-            arrows != shown.arrows || look() != shown.look)
+    /// Puts back what the same window drew last time. `shown` is all that the window's look depends on.
+    bool put_back(const std::string& shown) {
+        if (pixels.empty() || shown != last_shown || look() != last_look)
             return false;
         copy_rows([](uint8_t* row, uint8_t* kept, size_t size) { std::memcpy(row, kept, size); });
         return true;
     }
 
-    void keep(std::span<const ui_menu_item> items, int selected, ui_arrows arrows, const rectangle& box) {
-        shown = {{items.begin(), items.end()}, selected, arrows, look()};
-        area = box;
+    /// Only for a window that drew nothing outside its box.
+    void keep(std::string shown, const window& box) {
+        last_shown = std::move(shown);
+        last_look = look();
+        area = box.in_screen();
         const osd_bitmap& screen = *current_machine.screen_bitmap;
-        pixels.resize(is_empty(box) ? 0 : size_t{1} * box.width() * box.height() * pixel_bytes(screen));
+        pixels.resize(is_empty(area) ? 0 : size_t{1} * area.width() * area.height() * pixel_bytes(screen));
         copy_rows([](uint8_t* row, uint8_t* kept, size_t size) { std::memcpy(kept, row, size); });
     }
 
     void forget() { pixels.clear(); }
 
 private:
-    /// What else a drawn menu depends on.
+    /// What else a drawn window depends on.
     struct surroundings {
         const osd_bitmap* screen;
         int width, height, depth;
@@ -119,13 +124,6 @@ private:
         unsigned orientation;
 
         friend bool operator==(const surroundings&, const surroundings&) = default;
-    };
-
-    struct menu {
-        std::vector<ui_menu_item> items;
-        int selected = 0;
-        ui_arrows arrows;
-        surroundings look{};
     };
 
     static surroundings look() {
@@ -153,15 +151,44 @@ private:
             copy(screen.line[y] + area.min_x * pixel_bytes(screen), kept, size);
     }
 
-    menu shown;
+    std::string last_shown;
+    surroundings last_look{};
     rectangle area{};
     std::vector<uint8_t> pixels;
 } kept;
 
+/// Builds what a window shows into one string, each part with its length before it, so that no two differ alike.
+class description {
+public:
+    description& operator<<(std::string_view part) {
+        *this << static_cast<int>(part.size());
+        text.append(part);
+        return *this;
+    }
+
+    description& operator<<(int number) {
+        text.append(reinterpret_cast<const char*>(&number), sizeof number);
+        return *this;
+    }
+
+    std::string text;
+};
+
+int longest(std::span<const std::string> lines) {
+    int widest = 0;
+    for (const std::string& line : lines)
+        widest = std::max(widest, length(line));
+    return widest;
+}
+
 }  // namespace
 
 void ui_menu_draw(std::span<const ui_menu_item> items, int selected, ui_arrows arrows) {
-    if (kept.put_back(items, selected, arrows))
+    description shown;
+    shown << "menu" << selected << arrows.left << arrows.right;
+    for (const ui_menu_item& item : items)
+        shown << item.text << item.subitem << item.highlighted;
+    if (kept.put_back(shown.text))
         return;
     const int count = static_cast<int>(items.size());
     const int rows = std::min(std::max(ui_height() / (3 * ui_cell_height() / 2) - 1, 1), count);
@@ -178,30 +205,42 @@ void ui_menu_draw(std::span<const ui_menu_item> items, int selected, ui_arrows a
             draw_menu_item(box, row, items[first + row]);
     }
     draw_menu_cursor(box, selected - first, items[selected], arrows);
-    if (columns <= ui_columns())
-        kept.keep(items, selected, arrows, box.in_screen());
+    if (columns <= ui_columns() && box.fits())
+        kept.keep(std::move(shown.text), box);
     else
         kept.forget();
 }
 
 void ui_message_window(std::string_view text, std::string_view prompt) {
+    description shown;
+    shown << "message" << text << prompt;
+    if (kept.put_back(shown.text))
+        return;
     const int columns = ui_columns() - 1;
     std::vector<std::string> lines = ui_wrap_lines(text, columns);
     const std::vector<std::string> last_lines = ui_wrap_lines(prompt, columns);
     lines.resize(std::clamp(ui_window_rows() - std::ssize(last_lines), ptrdiff_t{0}, std::ssize(lines)));
     lines.insert(lines.end(), last_lines.begin(), last_lines.end());
 
-    int widest = 0;
-    for (const std::string& line : lines)
-        widest = std::max(widest, length(line));
-    const window box(widest + 1, static_cast<int>(lines.size()));
+    const window box(longest(lines) + 1, static_cast<int>(lines.size()));
     for (int row = 0; row < std::ssize(lines); ++row)
         box.draw_line(row, lines[row]);
+    if (box.fits())
+        kept.keep(std::move(shown.text), box);
+    else
+        kept.forget();
 }
 
 void ui_text_scroll(int& position, int columns, int rows, std::span<const std::string> lines) {
     const int count = static_cast<int>(lines.size());
     position = count <= rows ? 0 : std::min(position, count - (rows - 1));
+    const std::span<const std::string> shown_lines = lines.subspan(position, std::min(rows, count - position));
+    description shown;
+    shown << "scroll" << position << columns << rows << count;
+    for (const std::string& line : shown_lines)
+        shown << line;
+    if (kept.put_back(shown.text))
+        return;
 
     const window box(columns + 1, rows);
     int row = 0;
@@ -213,6 +252,10 @@ void ui_text_scroll(int& position, int columns, int rows, std::span<const std::s
         else
             box.draw_line(row, lines[line]);
     }
+    if (box.fits() && longest(shown_lines) <= columns)
+        kept.keep(std::move(shown.text), box);
+    else
+        kept.forget();
 }
 
 int ui_window_rows() {
