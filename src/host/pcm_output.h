@@ -19,7 +19,8 @@ public:
     virtual bool start_at(long frames) = 0;
     /// Written and not yet played. Nothing when it cannot tell, or has broken.
     virtual std::optional<long> queued() = 0;
-    /// Written and not yet heard: what is queued and what is on its way to the speaker.
+    /// Written and not yet heard: what is queued and what is on its way to the speaker. It may be as of the last look
+    /// at the queue.
     virtual std::optional<long> delay() = 0;
     /// Started and not run dry since.
     virtual bool running() = 0;

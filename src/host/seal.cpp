@@ -108,10 +108,10 @@ void wait_for_first_sound(int lead) {
 /// A frame's samples at up to 60 kHz in one write: every write wakes the sound server's client.
 constexpr int block_frames = 1024;
 
-/// Scaled by a volume and a side's share.
+/// Scaled by a volume and a side's share. Left unset, so that a block clears only the frames that it mixes.
 struct frame_sum {
-    int64_t left = 0;
-    int64_t right = 0;
+    int64_t left;
+    int64_t right;
 };
 
 /// Between two samples of the wave the voice follows a straight line.
@@ -149,6 +149,7 @@ int16_t to_output(int64_t sum) {
 void mix_block(int frames) {
     std::array<frame_sum, block_frames> block;
     const std::span<frame_sum> sums = std::span(block).first(frames);
+    std::ranges::fill(sums, frame_sum{0, 0});
     for (seal_voice& voice : kit.voices) {
         if (voice.playing)
             mix_voice(voice, sums);

@@ -64,18 +64,18 @@ public:
         return true;
     }
 
-    std::optional<long> queued() override { return delay(); }
-
-    std::optional<long> delay() override {
+    std::optional<long> queued() override {
         if (!look())
             return std::nullopt;
         ask_for_timing();
         return latency();
     }
 
+    /// As of the last look: reading the server's news costs more than what a moment adds to it.
+    std::optional<long> delay() override { return stream ? latency() : std::nullopt; }
+
     bool running() override { return stream && playing; }
 
-    /// Comes right after a look at the delay.
     std::optional<long> write(std::span<const int16_t> samples) override {
         if (!stream)
             return std::nullopt;
@@ -119,14 +119,17 @@ private:
 
     static void started(pa_stream*, void* self) { static_cast<sound_server_output*>(self)->playing = true; }
 
-    /// Left to itself the library asks the server less and less often. Asked once a frame, the queue is never known
-    /// from more than a frame ago.
+    /// Left to itself the library asks the server less and less often. Asked every few frames, the queue is never
+    /// known from long ago; and a server held up since its report holds more than the reckoning says, not less.
     void ask_for_timing() {
-        if (timing && pa_operation_get_state(timing) == PA_OPERATION_RUNNING)
+        constexpr auto interval = std::chrono::milliseconds(50);
+        const auto now = std::chrono::steady_clock::now();
+        if (now - last_asked < interval || (timing && pa_operation_get_state(timing) == PA_OPERATION_RUNNING))
             return;
         if (timing)
             pa_operation_unref(timing);
         timing = pa_stream_update_timing_info(stream, nullptr, nullptr);
+        last_asked = now;
     }
 
     long frame_bytes() const { return channels * static_cast<long>(sizeof(int16_t)); }
@@ -188,6 +191,7 @@ private:
     pa_context* context = nullptr;
     pa_stream* stream = nullptr;
     pa_operation* timing = nullptr;
+    std::chrono::steady_clock::time_point last_asked;
     bool playing = false;
 };
 
