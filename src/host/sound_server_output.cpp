@@ -120,11 +120,15 @@ private:
     static void started(pa_stream*, void* self) { static_cast<sound_server_output*>(self)->playing = true; }
 
     /// Left to itself the library asks the server less and less often. Asked every few frames, the queue is never
-    /// known from long ago; and a server held up since its report holds more than the reckoning says, not less.
+    /// known from long ago; and a server held up since its report holds more than the reckoning says, not less. A
+    /// report from before the server started or stopped is asked again at once: one taken while it waited to start
+    /// would have the queue stand still.
     void ask_for_timing() {
         constexpr auto interval = std::chrono::milliseconds(50);
         const auto now = std::chrono::steady_clock::now();
-        if (now - last_asked < interval || (timing && pa_operation_get_state(timing) == PA_OPERATION_RUNNING))
+        const pa_timing_info* report = pa_stream_get_timing_info(stream);
+        const bool outdated = !report || (report->playing != 0) != playing || now - last_asked >= interval;
+        if (!outdated || (timing && pa_operation_get_state(timing) == PA_OPERATION_RUNNING))
             return;
         if (timing)
             pa_operation_unref(timing);
