@@ -61,6 +61,11 @@ public:
         if (!wait_until([this] { return settled(pa_stream_get_state(stream)); }) ||
             pa_stream_get_state(stream) != PA_STREAM_READY)
             return refused(pa_strerror(pa_context_errno(context)));
+        // Without a first report the queue would read as empty, and the time until the server begins to play
+        // would be taken for playing.
+        ask_for_timing();
+        if (!wait_until([this] { return pa_stream_get_timing_info(stream) != nullptr; }))
+            return refused("it gave no timing");
         return true;
     }
 
