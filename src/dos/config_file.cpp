@@ -109,6 +109,10 @@ std::string as_utf8(std::string_view line) {
     return text;
 }
 
+void report_passed_over(const char* file_name, int number, std::string_view line, const char* why) {
+    std::printf("%s, line %d: \"%s\" is passed over%s\n", file_name, number, std::string(line).c_str(), why);
+}
+
 /// What the library is given for a line, in the form in which it writes the line back. A line that it would read
 /// wrongly, or rewrite, becomes a comment; the user's own text goes back into the file in its place.
 std::string readable_form(std::string_view written, int number, const char* file_name) {
@@ -121,8 +125,8 @@ std::string readable_form(std::string_view written, int number, const char* file
             if (is_heading(trimmed))
                 return std::string(trimmed.substr(0, trimmed.find(']') + 1));
             if (file_name)
-                std::printf("%s, line %d: \"%s\" is passed over, and the keys under it with it: a section is "
-                            "named as [name]\n", file_name, number, std::string(written).c_str());
+                report_passed_over(file_name, number, written,
+                                   ", and the keys under it with it: a section is named as [name]");
             return std::string(unread_section);
         case line_kind::other:
             if (trimmed.empty())
@@ -132,8 +136,8 @@ std::string readable_form(std::string_view written, int number, const char* file
             if (std::optional<std::string> key = key_line(trimmed))
                 return *key;
             if (file_name)
-                std::printf("%s, line %d: \"%s\" is passed over: it is neither \"name = value\", a [section] "
-                            "nor a # comment\n", file_name, number, std::string(written).c_str());
+                report_passed_over(file_name, number, written,
+                                   ": it is neither \"name = value\", a [section] nor a # comment");
             return "#" + std::string(line);
     }
     return std::string(line);
@@ -189,7 +193,8 @@ std::string readable_text(const std::vector<user_line>& lines) {
 /// line after it, which it wrote as given.
 std::string users_text(std::string_view written) {
     const std::vector<std::string_view> out = split_lines(written);
-    const std::string ending = file.lines.empty() || file.lines.front().ending.empty() ? "\n" : file.lines.front().ending;
+    const std::string ending =
+        file.lines.empty() || file.lines.front().ending.empty() ? "\n" : file.lines.front().ending;
     std::string text = file.byte_order_mark;
     size_t next = 0;  // of the user's lines
     for (size_t i = 0; i < out.size(); ++i) {

@@ -141,29 +141,43 @@ TEST_F(config, a_value_that_is_not_understood_is_named_and_passed_over) {
     struct case_ {
         const char* file;
         std::vector<std::string> arguments;
-        const char* console;  // nothing is ignored when empty
+        const char* console;  // empty when nothing is ignored
         std::function<bool()> holds;
     };
     const case_ cases[] = {
-        {"[config]\nscanlines = no # off\n", {},
+        {"[config]\nscanlines = no # off\n",
+         {},
          "Ignoring scanlines = no # off in [config] of vexo.cfg: it is not yes, no, auto or a number, so scanlines "
          "stays yes\n",
          [] { return video_options.scanlines; }},
-        {"[config]\nclock = 13\n[game]\nclock = fast\n", {},
+        {"[config]\nclock = 13\n[game]\nclock = fast\n",
+         {},
          "Ignoring clock = fast in [game] of vexo.cfg: it is not a whole number, so clock stays 13\n",
          [] { return options.clock == 13; }},
-        {"[config]\nframeskip = abc\n", {},
-         "Ignoring frameskip = abc in [config] of vexo.cfg: it is not auto or a whole number, so frameskip stays auto\n",
+        {"[config]\nframeskip = abc\n",
+         {},
+         "Ignoring frameskip = abc in [config] of vexo.cfg: it is not auto or a whole number, so frameskip stays "
+         "auto\n",
          [] { return video_options.frame_skip.automatic; }},
-        {"", {"-frameskip", "abc"}, "Ignoring -frameskip abc: it is not auto or a whole number, so frameskip stays auto\n",
+        {"",
+         {"-frameskip", "abc"},
+         "Ignoring -frameskip abc: it is not auto or a whole number, so frameskip stays auto\n",
          [] { return video_options.frame_skip.automatic; }},
-        {"[config]\nframeskip = 3\n", {"-fs", "4x"}, "Ignoring -fs 4x: it is not auto or a whole number, so frameskip stays 3\n",
+        {"[config]\nframeskip = 3\n",
+         {"-fs", "4x"},
+         "Ignoring -fs 4x: it is not auto or a whole number, so frameskip stays 3\n",
          [] { return video_options.frame_skip.level == 3 && !video_options.frame_skip.automatic; }},
-        {"", {"-gamma", "bright"}, "Ignoring -gamma bright: it is not a number, so gamma stays 1.2\n",
+        {"",
+         {"-gamma", "bright"},
+         "Ignoring -gamma bright: it is not a number, so gamma stays 1.2\n",
          [] { return video_options.gamma == 1.2f; }},
-        {"[config]\nbeam = 2.0\n", {"-beam", "wide"}, "Ignoring -beam wide: it is not a number, so beam stays 2.0\n",
+        {"[config]\nbeam = 2.0\n",
+         {"-beam", "wide"},
+         "Ignoring -beam wide: it is not a number, so beam stays 2.0\n",
          [] { return options.beam == 0x20000; }},
-        {"[tweaked]\n224x288ns_h = 0x20\n[config]\nvolume = -3\neagle = 1\n", {"-clock", "015", "-skiplines", "-2"}, "",
+        {"[tweaked]\n224x288ns_h = 0x20\n[config]\nvolume = -3\neagle = 1\n",
+         {"-clock", "015", "-skiplines", "-2"},
+         "",
          [] {
              return video_options.tweaks.upright.plain.horizontal == 0x20 && audio_options.attenuation == -3 &&
                     video_options.eagle && options.clock == 15 && video_options.skiplines == -2;
@@ -175,9 +189,7 @@ TEST_F(config, a_value_that_is_not_understood_is_named_and_passed_over) {
         parse(one.arguments);
         const std::string console = testing::internal::GetCapturedStdout();
         EXPECT_TRUE(one.holds()) << one.file << testing::PrintToString(one.arguments);
-        if (*one.console)
-            EXPECT_THAT(console, HasSubstr(one.console));
-        EXPECT_EQ(std::ranges::count(console, '\n'), *one.console ? 1 : 0) << console;
+        EXPECT_EQ(console, one.console);
         for (const std::string_view line : split_lines(one.file))
             EXPECT_THAT(read_text_file("vexo.cfg").value(), HasSubstr(line));
     }
@@ -261,9 +273,12 @@ TEST_F(config, every_line_that_the_user_wrote_is_kept_as_written_and_one_that_is
          "[config]\nclock = 13\n[ config ]\nclock = 1\n[config\nclock = 2\n[game] # mine\nstereo = no\n[]\nclock = 3\n",
          {"line 3: \"[ config ]\"", "line 5: \"[config\"", "line 9: \"[]\""}},
         {"layout", "  [config]  \n  clock=13  \n\t\n   # indented\n[game]\n\tstereo\t=\tno\t\n", {}},
-        {"not UTF-8", "# caf\xE9\n[config]\nclock = 13\n# \xFF\xFE\n\xE9t\xE9\n[game]\nstereo = no\n",
+        {"not UTF-8",
+         "# caf\xE9\n[config]\nclock = 13\n# \xFF\xFE\n\xE9t\xE9\n[game]\nstereo = no\n",
          {"line 5: \"\xE9t\xE9\""}},
-        {"CRLF, no last line end", "[config]\r\njunkline\r\nclock = 13\r\n[game]\r\nstereo = no", {"line 2: \"junkline\""}},
+        {"CRLF, no last line end",
+         "[config]\r\njunkline\r\nclock = 13\r\n[game]\r\nstereo = no",
+         {"line 2: \"junkline\""}},
     };
     for (const auto& [name, mine, passed_over] : cases) {
         std::ofstream("vexo.cfg", std::ios::binary) << mine;
@@ -277,7 +292,8 @@ TEST_F(config, every_line_that_the_user_wrote_is_kept_as_written_and_one_that_is
             EXPECT_EQ(std::ranges::count(split_lines(console), true,
                                          [](std::string_view line) { return line.find("passed over") != line.npos; }),
                       passed_over.size())
-                << name << ":\n" << console;
+                << name << ":\n"
+                << console;
             for (const std::string& line : run == 0 ? passed_over : std::vector<std::string>{})
                 EXPECT_THAT(console, HasSubstr("vexo.cfg, " + line + " is passed over")) << name;
             runs.push_back(read_text_file("vexo.cfg").value());
