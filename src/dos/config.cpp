@@ -184,7 +184,8 @@ struct command_line {
             const bool has_value = next != arguments.end() && frontend_is_value(*next);
             if (has_value && config_kind_of_switch(given.name) == switch_kind::takes_value)
                 given.value = &*next++;
-            else if (next != arguments.end() && !next->starts_with('-') && equals_ignoring_case(given.name, "artwork"))
+            else if (next != arguments.end() && !next->starts_with('-') &&
+                     config_kind_of_switch(given.name) == switch_kind::flag_or_value)
                 artwork_directory = given.value = &*next++;
         }
         // "-artwork" is a flag, and names the directory too when a word follows. That word may be the only game name.
@@ -218,23 +219,67 @@ struct option_text {
     void store(std::string* target) const { *target = text; }
 };
 
-std::string text_in_file(const option& key, const game_driver* game) {
+std::optional<int> whole_number(std::string_view text, int base) {
+    const std::optional<int> number = take_integer(text, base);
+    return number && trim(text).empty() ? number : std::nullopt;
+}
+
+bool is_number(const std::string& text) {
+    char* end = nullptr;
+    std::strtof(text.c_str(), &end);
+    return !text.empty() && end != text.c_str() && trim(end).empty();
+}
+
+/// What a value must be, in words; nothing when it is that, or when any text will do. A value that is not is passed
+/// over, rather than read as "no" or 0.
+std::optional<std::string_view> what_is_wanted(const option& key, const option_text& value) {
+    const std::string& text = value.text;
+    const bool is_whole = std::holds_alternative<int*>(key.target) || std::holds_alternative<uint8_t*>(key.target);
+    if (key.is_flag() && !is_one_of(text, {"yes", "no", "auto"}) && !whole_number(text, 10))
+        return "yes, no, auto or a number";
+    if (is_whole && !whole_number(text, value.base))
+        return "a whole number";
+    if (std::holds_alternative<float*>(key.target) && !is_number(text))
+        return "a number";
+    const std::string* const* string = std::get_if<std::string*>(&key.target);
+    if (string && *string == &raw.frameskip && !equals_ignoring_case(text, "auto") && !whole_number(text, 10))
+        return "auto or a whole number";
+    return std::nullopt;
+}
+
+/// Takes the value from `where` unless it is not understood, which is named on the console.
+void take(option_text& value, option_text given, const option& key, const std::string& where) {
+    if (const std::optional<std::string_view> wanted = what_is_wanted(key, given)) {
+        std::printf("Ignoring %s: it is not %.*s, so %s stays %s\n", where.c_str(), static_cast<int>(wanted->size()),
+                    wanted->data(), key.key, value.text.c_str());
+        return;
+    }
+    value = std::move(given);
+}
+
+/// The built-in default, then the key's section, then the game's.
+option_text text_in_file(const option& key, const game_driver* game) {
+    option_text value{key.fallback, 10};
     if (ignore_config_flag)
-        return key.fallback;
+        return value;
     if (!get_config_string(key.section, key.key, nullptr))
         set_config_string(key.section, key.key, key.fallback);
-    const char* general = get_config_string(key.section, key.key, key.fallback);
-    return game ? get_config_string(game->name.c_str(), key.key, general) : general;
+    for (const char* section : {key.section, game ? game->name.c_str() : nullptr}) {
+        if (const char* text = section ? get_config_string(section, key.key, nullptr) : nullptr)
+            take(value, {text}, key, format_text("%s = %s in [%s] of %s", key.key, text, section, config_file_name()));
+    }
+    return value;
 }
 
 void read_options(std::span<const option> table, const command_line& line, const game_driver* game) {
     for (const option& key : table) {
-        option_text value{text_in_file(key, game)};
+        option_text value = text_in_file(key, game);
         for (const given_switch& given : line.switches) {
             if (const char* setting = key.is_flag() ? flag_setting(given.name, key) : nullptr)
                 value = {setting};
             else if (!key.is_flag() && given.value && names_value_of(given.name, key))
-                value = {*given.value, 10};
+                take(value, {*given.value, 10}, key,
+                     format_text("-%s %s", std::string(given.name).c_str(), given.value->c_str()));
         }
         std::visit([&value](auto* target) { value.store(target); }, key.target);
     }
@@ -320,7 +365,9 @@ void config_get_inp_path(argument_list arguments) {
 }
 
 switch_kind config_kind_of_switch(std::string_view name) {
-    // "artwork" is both a flag and a directory. It counts as the flag, which comes first: it needs no value.
+    // "artwork" is both a flag and a directory, which need not be given.
+    if (equals_ignoring_case(name, "artwork"))
+        return switch_kind::flag_or_value;
     for (const std::span<const option> table : option_tables) {
         for (const option& key : table)
             if (key.is_flag() ? flag_setting(name, key) != nullptr : names_value_of(name, key))

@@ -8,6 +8,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -19,12 +20,27 @@ namespace {
 
 namespace fs = std::filesystem;
 
+/// One line as the user wrote it, and what the library reads in its place.
+struct user_line {
+    std::string text;      // without its line end
+    std::string ending;    // "\n", "\r\n", or nothing on a last line
+    std::string readable;  // in the form that the library writes back unchanged
+};
+
 struct config_file {
     std::filesystem::path path;
-    std::string saved_text;
+    std::string byte_order_mark;  // an editor's, kept for it
+    std::vector<user_line> lines;
+    std::string saved_text;  // as the library reads it
     int draft = -1;
     bool may_save = false;
 } file;
+
+constexpr std::string_view utf8_byte_order_mark = "\xEF\xBB\xBF";
+
+/// Keys under a heading that cannot be read go to a section of this name, which nothing asks for, rather than to
+/// the section before it, which may be another game's or the general one.
+constexpr std::string_view unread_section = "[-passed-over-]";
 
 std::string draft_path() {
     return format_text("/proc/self/fd/%d", file.draft);
@@ -44,6 +60,104 @@ line_kind kind_of(std::string_view line) {
     const size_t first = line.find_first_not_of(" \t");
     const char lead = first == line.npos ? ' ' : line[first];
     return lead == '[' ? line_kind::section : lead == '#' ? line_kind::comment : line_kind::other;
+}
+
+bool has_blank(std::string_view text) {
+    return std::ranges::any_of(text, ascii_is_space);
+}
+
+/// "[name]", with blanks and a comment after it if the user likes.
+bool is_heading(std::string_view line) {
+    const size_t close = line.find(']');
+    const std::string_view name = line.substr(1, close - 1), rest = trim(line.substr(close + 1));
+    return close != line.npos && !name.empty() && !has_blank(name) && name.find_first_of("[#=;") == name.npos &&
+           (rest.empty() || rest.starts_with('#'));
+}
+
+/// "name = value". The library would read a name up to the first blank, and a line without "=" as a key too.
+std::optional<std::string> key_line(std::string_view line) {
+    const size_t equals = line.find('=');
+    const std::string_view name = trim(line.substr(0, equals));
+    if (equals == line.npos || name.empty() || has_blank(name) || name.starts_with(';'))
+        return std::nullopt;
+    return std::string(name) + " = " + std::string(trim(line.substr(equals + 1)));
+}
+
+/// The bytes of a UTF-8 sequence that begins with `lead`; 0 for a byte that cannot begin one.
+size_t sequence_length(uint8_t lead) {
+    if (lead < 0x80)
+        return lead == 0 ? 0 : 1;
+    if (lead < 0xC2)
+        return 0;
+    if (lead < 0xE0)
+        return 2;
+    return lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;
+}
+
+/// The library reads its text as UTF-8 and garbles what is not, so each byte of what is not becomes "?".
+std::string as_utf8(std::string_view line) {
+    std::string text(line);
+    for (size_t i = 0; i < text.size();) {
+        const size_t length = sequence_length(static_cast<uint8_t>(text[i]));
+        bool whole = length > 0 && i + length <= text.size();
+        for (size_t at = i + 1; whole && at < i + length; ++at)
+            whole = (text[at] & 0xC0) == 0x80;
+        if (!whole)
+            text[i] = '?';
+        i += whole ? length : 1;
+    }
+    return text;
+}
+
+void report_passed_over(const char* file_name, int number, std::string_view line, const char* why) {
+    std::printf("%s, line %d: \"%s\" is passed over%s\n", file_name, number, std::string(line).c_str(), why);
+}
+
+/// What the library is given for a line, in the form in which it writes the line back. A line that it would read
+/// wrongly, or rewrite, becomes a comment; the user's own text goes back into the file in its place.
+std::string readable_form(std::string_view written, int number, const char* file_name) {
+    const std::string text = as_utf8(written);
+    const std::string_view line = text, trimmed = trim(line);
+    switch (kind_of(line)) {
+        case line_kind::empty:
+        case line_kind::comment: return std::string(line);
+        case line_kind::section:
+            if (is_heading(trimmed))
+                return std::string(trimmed.substr(0, trimmed.find(']') + 1));
+            if (file_name)
+                report_passed_over(file_name, number, written,
+                                   ", and the keys under it with it: a section is named as [name]");
+            return std::string(unread_section);
+        case line_kind::other:
+            if (trimmed.empty())
+                return std::string(line);
+            if (trimmed.starts_with(';'))  // a comment too, to most people
+                return "#" + std::string(line);
+            if (std::optional<std::string> key = key_line(trimmed))
+                return *key;
+            if (file_name)
+                report_passed_over(file_name, number, written,
+                                   ": it is neither \"name = value\", a [section] nor a # comment");
+            return "#" + std::string(line);
+    }
+    return std::string(line);
+}
+
+/// A line that is passed over is named on the console, unless the file is not to be read.
+std::vector<user_line> lines_of(std::string_view text, const char* file_name) {
+    std::vector<user_line> lines;
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end), ending = end == text.npos ? "" : "\n";
+        if (line.ends_with('\r') && !ending.empty()) {
+            line.remove_suffix(1);
+            ending = "\r\n";
+        }
+        text.remove_prefix(line.size() + ending.size());
+        const int number = static_cast<int>(lines.size()) + 1;
+        lines.push_back({std::string(line), std::string(ending), readable_form(line, number, file_name)});
+    }
+    return lines;
 }
 
 /// The library adds a key to a section after the run of lines that follows its name, up to the first empty line,
@@ -67,6 +181,36 @@ std::string with_sections_apart(std::string_view text) {
     return apart;
 }
 
+std::string readable_text(const std::vector<user_line>& lines) {
+    std::string text;
+    for (const user_line& line : lines)
+        text += line.readable + "\n";
+    return text;
+}
+
+/// The library's text with the user's own lines put back. It writes the lines that it was given in their order,
+/// with its new keys and sections between them; a line that it wrote otherwise than it was given is known by the
+/// line after it, which it wrote as given.
+std::string users_text(std::string_view written) {
+    const std::vector<std::string_view> out = split_lines(written);
+    const std::string ending =
+        file.lines.empty() || file.lines.front().ending.empty() ? "\n" : file.lines.front().ending;
+    std::string text = file.byte_order_mark;
+    size_t next = 0;  // of the user's lines
+    for (size_t i = 0; i < out.size(); ++i) {
+        const bool is_next = next < file.lines.size() && out[i] == file.lines[next].readable;
+        const bool was_next = !is_next && next + 1 < file.lines.size() && i + 1 < out.size() &&
+                              out[i + 1] == file.lines[next + 1].readable && out[i + 1] != file.lines[next].readable;
+        if (is_next || was_next) {
+            const user_line& line = file.lines[next++];
+            text += line.text + (line.ending.empty() && i + 1 < out.size() ? ending : line.ending);
+        } else {
+            text += std::string(out[i]) + ending;
+        }
+    }
+    return text;
+}
+
 /// Why a file that is there could not be read.
 std::string read_failure(const fs::path& path) {
     std::error_code error;
@@ -88,7 +232,13 @@ std::string read_failure(const fs::path& path) {
 
 void config_open(const char* file_name) {
     const std::optional<std::string> text = read_text_file(file_name);
-    file = {file_name, with_sections_apart(text.value_or(""))};
+    std::string_view written = text ? std::string_view(*text) : "";
+    const bool has_mark = written.starts_with(utf8_byte_order_mark);
+    if (has_mark)
+        written.remove_prefix(utf8_byte_order_mark.size());
+    std::vector<user_line> lines = lines_of(written, ignore_config_flag ? nullptr : file_name);
+    const std::string readable = with_sections_apart(readable_text(lines));
+    file = {file_name, std::string(has_mark ? utf8_byte_order_mark : ""), std::move(lines), readable};
 
     // What is there but cannot be read must not be replaced by the defaults.
     const bool is_missing = access(file_name, F_OK) != 0;
@@ -102,6 +252,10 @@ void config_open(const char* file_name) {
         set_config_data(file.saved_text.data(), static_cast<int>(file.saved_text.size()));
 }
 
+const char* config_file_name() {
+    return file.path.c_str();
+}
+
 void config_save() {
     if (!file.may_save)
         return;
@@ -113,7 +267,7 @@ void config_save() {
         file.may_save = false;  // the draft is incomplete
     } else if (*text != file.saved_text) {
         file.saved_text = *text;
-        replace_text_file(file.path, *text);
+        replace_text_file(file.path, users_text(*text));
     }
 }
 

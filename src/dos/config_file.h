@@ -4,6 +4,9 @@
 /// A file that is missing counts as empty. One that cannot be read is reported, read as empty and never written.
 void config_open(const char* file_name);
 
+/// As it was given to `config_open`.
+const char* config_file_name();
+
 /// Writes the file if a key has changed. A failure is reported, and leaves the file as it was.
 void config_save();
 

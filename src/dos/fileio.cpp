@@ -81,9 +81,22 @@ fs::path file_in(const fs::path& directory, std::string_view name) {
     return host_path(directory.native() + "/" + std::string(name));
 }
 
+/// The last part of a path, which may end in a separator; nothing when it names no file of its own.
+std::string_view last_part(std::string_view path) {
+    path = path.substr(0, path.find_last_not_of("/\\") + 1);
+    const std::string_view last = path.substr(path.find_last_of("/\\") + 1);
+    return last == "." || last == ".." ? "" : last;
+}
+
+/// A set is looked for wherever -romdir points, but a saved file stays in its own directory, under the last part.
 std::string base_name(std::string_view game, file_type type) {
     const bool keeps_name = type == file_type::input_log || (type == file_type::config && game == "default");
-    return std::string(directories.romdir.empty() || keeps_name ? game : directories.romdir);
+    if (directories.romdir.empty() || keeps_name)
+        return std::string(game);
+    if (type == file_type::rom || type == file_type::sample)
+        return directories.romdir;
+    const std::string_view last = last_part(directories.romdir);
+    return std::string(last.empty() ? game : last);
 }
 
 osd_file_ptr in_memory(std::optional<loaded_file> loaded) {

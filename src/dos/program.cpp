@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 
@@ -188,7 +189,10 @@ void osd_signal_handlers_install() {
 int program_run(std::vector<std::string> arguments, void (*library_started)()) {
     std::printf("ZOVEXO Build 9\n");
     ignore_config_flag = config_has_switch(arguments, "ignorecfg");
-    const file_ptr log(config_has_switch(arguments, "log") ? std::fopen("error.log", "w") : nullptr);
+    const bool wants_log = config_has_switch(arguments, "log");
+    const file_ptr log(wants_log ? std::fopen("error.log", "w") : nullptr);
+    if (wants_log && !log)
+        report_write_failure("error.log", errno);
     error_log = log.get();
     if (log)
         std::setvbuf(log.get(), nullptr, _IOLBF, BUFSIZ);  // its last lines matter most after a crash

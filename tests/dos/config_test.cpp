@@ -10,6 +10,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include "dos/audio.h"
@@ -127,12 +128,70 @@ TEST_F(config, values_are_converted_and_kept_in_range) {
     EXPECT_EQ(audio_options.attenuation, -6);
     EXPECT_EQ(video_options.tweaks.wide.scanlines.horizontal, 1);
 
-    for (const char* gamma : {"0", "-1", "nan", "inf", "bright"}) {
+    for (const char* gamma : {"0", "-1", "nan", "inf"}) {
         testing::internal::CaptureStdout();
         parse({"-gamma", gamma, "-beam", gamma, "-joy", gamma});
         EXPECT_THAT(testing::internal::GetCapturedStdout(), HasSubstr("Gamma must be"));
         EXPECT_EQ(video_options.gamma, 1);
         EXPECT_FALSE(input_options.joystick);
+    }
+}
+
+TEST_F(config, a_value_that_is_not_understood_is_named_and_passed_over) {
+    struct case_ {
+        const char* file;
+        std::vector<std::string> arguments;
+        const char* console;  // empty when nothing is ignored
+        std::function<bool()> holds;
+    };
+    const case_ cases[] = {
+        {"[config]\nscanlines = no # off\n",
+         {},
+         "Ignoring scanlines = no # off in [config] of vexo.cfg: it is not yes, no, auto or a number, so scanlines "
+         "stays yes\n",
+         [] { return video_options.scanlines; }},
+        {"[config]\nclock = 13\n[game]\nclock = fast\n",
+         {},
+         "Ignoring clock = fast in [game] of vexo.cfg: it is not a whole number, so clock stays 13\n",
+         [] { return options.clock == 13; }},
+        {"[config]\nframeskip = abc\n",
+         {},
+         "Ignoring frameskip = abc in [config] of vexo.cfg: it is not auto or a whole number, so frameskip stays "
+         "auto\n",
+         [] { return video_options.frame_skip.automatic; }},
+        {"",
+         {"-frameskip", "abc"},
+         "Ignoring -frameskip abc: it is not auto or a whole number, so frameskip stays auto\n",
+         [] { return video_options.frame_skip.automatic; }},
+        {"[config]\nframeskip = 3\n",
+         {"-fs", "4x"},
+         "Ignoring -fs 4x: it is not auto or a whole number, so frameskip stays 3\n",
+         [] { return video_options.frame_skip.level == 3 && !video_options.frame_skip.automatic; }},
+        {"",
+         {"-gamma", "bright"},
+         "Ignoring -gamma bright: it is not a number, so gamma stays 1.2\n",
+         [] { return video_options.gamma == 1.2f; }},
+        {"[config]\nbeam = 2.0\n",
+         {"-beam", "wide"},
+         "Ignoring -beam wide: it is not a number, so beam stays 2.0\n",
+         [] { return options.beam == 0x20000; }},
+        {"[tweaked]\n224x288ns_h = 0x20\n[config]\nvolume = -3\neagle = 1\n",
+         {"-clock", "015", "-skiplines", "-2"},
+         "",
+         [] {
+             return video_options.tweaks.upright.plain.horizontal == 0x20 && audio_options.attenuation == -3 &&
+                    video_options.eagle && options.clock == 15 && video_options.skiplines == -2;
+         }},
+    };
+    for (const case_& one : cases) {
+        std::ofstream("vexo.cfg") << one.file;
+        testing::internal::CaptureStdout();
+        parse(one.arguments);
+        const std::string console = testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(one.holds()) << one.file << testing::PrintToString(one.arguments);
+        EXPECT_EQ(console, one.console);
+        for (const std::string_view line : split_lines(one.file))
+            EXPECT_THAT(read_text_file("vexo.cfg").value(), HasSubstr(line));
     }
 }
 
@@ -185,6 +244,76 @@ TEST_F(config, a_hand_written_file_gains_the_missing_keys_in_their_own_sections_
         }
         for (const char* key : {"config/samplerate", "config/scanlines", "directory/rompath", "tweaked/224x288ns_h"})
             EXPECT_TRUE(after.contains(key)) << name << ": " << key;
+    }
+}
+
+/// The lines of a text with their line ends.
+std::vector<std::string> lines_of(std::string_view text) {
+    std::vector<std::string> lines;
+    while (!text.empty()) {
+        const size_t end = std::min(text.find('\n'), text.size() - 1) + 1;
+        lines.emplace_back(text.substr(0, end));
+        text.remove_prefix(end);
+    }
+    return lines;
+}
+
+TEST_F(config, every_line_that_the_user_wrote_is_kept_as_written_and_one_that_is_passed_over_is_named) {
+    struct case_ {
+        const char* name;
+        std::string mine;
+        std::vector<std::string> passed_over;  // as the console names them
+    };
+    const case_ cases[] = {
+        {"byte-order mark", "\xEF\xBB\xBF[config]\nclock = 13\n[game]\nstereo = no\n", {}},
+        {"lines it cannot use",
+         "[config]\nclock = 13\njunkline\n; note\n= nothing\nmy key = 1\nstereo\n[game]\nstereo = no\n",
+         {"line 3: \"junkline\"", "line 5: \"= nothing\"", "line 6: \"my key = 1\"", "line 7: \"stereo\""}},
+        {"headings it cannot use",
+         "[config]\nclock = 13\n[ config ]\nclock = 1\n[config\nclock = 2\n[game] # mine\nstereo = no\n[]\nclock = 3\n",
+         {"line 3: \"[ config ]\"", "line 5: \"[config\"", "line 9: \"[]\""}},
+        {"layout", "  [config]  \n  clock=13  \n\t\n   # indented\n[game]\n\tstereo\t=\tno\t\n", {}},
+        {"not UTF-8",
+         "# caf\xE9\n[config]\nclock = 13\n# \xFF\xFE\n\xE9t\xE9\n[game]\nstereo = no\n",
+         {"line 5: \"\xE9t\xE9\""}},
+        {"CRLF, no last line end",
+         "[config]\r\njunkline\r\nclock = 13\r\n[game]\r\nstereo = no",
+         {"line 2: \"junkline\""}},
+    };
+    for (const auto& [name, mine, passed_over] : cases) {
+        std::ofstream("vexo.cfg", std::ios::binary) << mine;
+        std::vector<std::string> runs;
+        for (int run = 0; run < 3; ++run) {
+            testing::internal::CaptureStdout();
+            parse({});
+            const std::string console = testing::internal::GetCapturedStdout();
+            EXPECT_EQ(options.clock, 13) << name;
+            EXPECT_FALSE(audio_options.stereo) << name;
+            EXPECT_EQ(std::ranges::count(split_lines(console), true,
+                                         [](std::string_view line) { return line.find("passed over") != line.npos; }),
+                      passed_over.size())
+                << name << ":\n"
+                << console;
+            for (const std::string& line : run == 0 ? passed_over : std::vector<std::string>{})
+                EXPECT_THAT(console, HasSubstr("vexo.cfg, " + line + " is passed over")) << name;
+            runs.push_back(read_text_file("vexo.cfg").value());
+        }
+        EXPECT_EQ(runs[1], runs[0]) << name;
+        EXPECT_EQ(runs[2], runs[0]) << name;
+        EXPECT_THAT(runs[0], HasSubstr("samplerate = 22050")) << name;
+        EXPECT_THAT(runs[0], Not(HasSubstr("clock = 12"))) << name;
+        EXPECT_EQ(runs[0].starts_with("\xEF\xBB\xBF"), mine.starts_with("\xEF\xBB\xBF")) << name;
+
+        // The user's lines, each with its line end, in their order among the added ones.
+        std::vector<std::string> kept = lines_of(runs[0]);
+        std::vector<std::string> written = lines_of(mine);
+        if (!written.back().ends_with('\n'))
+            written.back() += "\r\n";  // a line follows it now, and has the file's line end
+        auto next = kept.begin();
+        for (const std::string& line : written) {
+            next = std::find(next, kept.end(), line);
+            EXPECT_NE(next, kept.end()) << name << ": " << line;
+        }
     }
 }
 

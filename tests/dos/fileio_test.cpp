@@ -94,4 +94,27 @@ TEST_F(fileio, romdir_renames_neither_input_logs_nor_the_default_keys) {
     EXPECT_EQ(read_text_file("INP/log.inp"), "frames");
 }
 
+TEST_F(fileio, romdir_finds_the_set_where_it_points_but_names_a_saved_file_by_its_last_part) {
+    replace_file("sets/game/a.rom", bytes_of("rom"));
+    fs::create_directory("roms");
+    fileio_set_paths(".;roms", "");
+    for (const char* romdir : {"../sets/game", "sets\\game", "sets/game/"}) {
+        directories.romdir = romdir;
+        fileio_clear_cache();
+        EXPECT_TRUE(osd_fopen("other", "a.rom", file_type::rom, file_mode::read)) << romdir;
+        save("other", file_type::hiscore, "scores");
+        save("other", file_type::config, "settings");
+        save("other", file_type::state, "state");
+
+        std::vector<std::string> files;
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator("."))
+            if (entry.is_regular_file())
+                files.push_back(entry.path().lexically_relative(".").string());
+        std::ranges::sort(files);
+        EXPECT_THAT(files, testing::ElementsAre("CFG/game.cfg", "HI/game.hi", "STA/game.sta", "sets/game/a.rom"))
+            << romdir;
+        fs::remove_all("HI"), fs::remove_all("CFG"), fs::remove_all("STA");
+    }
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "driver.h"
@@ -63,6 +64,11 @@ TEST_F(program, recording_over_the_log_that_is_played_is_refused) {
     const auto before = read_file("INP/flight.inp");
     EXPECT_THAT(console_of({"-playback", "flight", "-record", "FLIGHT"}, 1), HasSubstr("played and recorded"));
     EXPECT_EQ(read_file("INP/flight.inp"), before);
+}
+
+TEST_F(program, says_so_when_the_error_log_cannot_be_created) {
+    std::filesystem::create_directory("error.log");
+    EXPECT_THAT(console_of({"demo", "-log"}, 0), HasSubstr("Unable to write error.log: Is a directory\n"));
 }
 
 }  // namespace

@@ -182,6 +182,57 @@ class RealProgram(unittest.TestCase):
         self.assertIn("Ignoring -frameskip: it needs a value\n", output)
         self.assertIn("Ignoring -scanline: there is no such switch\n", output)
 
+    def test_names_what_it_cannot_read_in_a_hand_written_configuration(self):
+        path = self.player.directory / "vexo.cfg"
+        mine = (
+            "\ufeff[config]\r\nscanlines = no\r\neagle = yes # on\r\njunkline\r\n; note\r\n"
+            "[ config ]\r\nscanlines = yes\r\n[config\r\n  volume=-2\r\n"
+        )
+        path.write_bytes(mine.encode())
+        output = self.play_briefly("-soundcard", "0")
+        for line in ('line 4: "junkline"', 'line 6: "[ config ]"', 'line 8: "[config"'):
+            self.assertIn(f"vexo.cfg, {line} is passed over", output)
+        self.assertEqual(output.count("passed over"), 3, output)
+        self.assertIn(
+            "Ignoring eagle = yes # on in [config] of vexo.cfg: it is not yes, no, auto or a number, so eagle stays no\n",
+            output,
+        )
+        # [config] is read in spite of the mark, and the keys under the headings that cannot be read are not.
+        routine = next(line for line in (self.player.directory / "error.log").read_text().splitlines() if "blit" in line)
+        self.assertNotIn("xs_", routine)
+
+        written = path.read_bytes()
+        self.assertTrue(written.startswith("\ufeff[config]\r\n".encode()), written[:40])
+        self.assertEqual(written.count(b"[config]"), 1)
+        lines, position = written.decode().splitlines(keepends=True), 0
+        for line in mine.splitlines(keepends=True):
+            self.assertIn(line, lines[position:])
+            position = lines.index(line, position) + 1
+        self.play_briefly("-soundcard", "0")
+        self.assertEqual(path.read_bytes(), written)
+
+    def test_names_the_words_and_values_that_it_ignores(self):
+        output = self.play_briefly("-soundcard", "0", "-eagle", "no", "-frameskip", "abc")
+        self.assertIn("Ignoring no: no switch takes it, and demo was named before it\n", output)
+        self.assertIn("Ignoring -frameskip abc: it is not auto or a whole number, so frameskip stays auto\n", output)
+
+    def test_says_when_romident_or_the_log_fails(self):
+        identified = self.player.run(self.player.vexo, "-romident", "/nonexistent")
+        self.assertEqual(identified.returncode, 1, identified.stdout)
+        self.assertIn("/nonexistent: No such file or directory\n", identified.stdout)
+        (self.player.directory / "error.log").mkdir()
+        listed = self.player.run(self.player.vexo, "-log", "-listfull", "demo")
+        self.assertEqual(listed.returncode, 0, listed.stdout)
+        self.assertIn("Unable to write error.log: Is a directory\n", listed.stdout)
+
+    def test_keeps_saved_files_in_their_folders_whatever_romdir_says(self):
+        sets = self.player.directory / "sets"
+        sets.mkdir()
+        (sets / "demo").symlink_to((self.player.directory / "roms" / "demo").resolve())
+        self.play_briefly("-soundcard", "0", "-rompath", "sets", "-romdir", "../sets/demo")
+        saved = sorted(str(path.relative_to(self.player.directory)) for path in self.player.directory.rglob("demo.*"))
+        self.assertEqual(saved, ["CFG/demo.cfg", "HI/demo.hi"])
+
     def taps_are_seen(self, *pacing):
         def tap(key):
             self.player.hold(key, 0.02)  # at -fs 11 the program sleeps for 200 ms between bursts of frames

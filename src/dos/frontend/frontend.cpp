@@ -24,8 +24,7 @@ struct job_switch {
 };
 
 exit_code identify(const job_request& request) {
-    frontend_identify_path(request.games, request.subject, true);
-    return exit_code::success;
+    return frontend_identify_path(request.games, request.subject, true) ? exit_code::success : exit_code::failure;
 }
 
 // clang-format off
@@ -85,11 +84,15 @@ void turn_slashes_into_dashes(std::span<std::string> arguments, const frontend_c
 command_line read_command_line(std::span<std::string> arguments, const frontend_context& context) {
     turn_slashes_into_dashes(arguments, context);
     command_line line;
+    std::string_view flags_value;  // the word after a flag that takes one; it may be the only subject too
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (!argument.starts_with('-')) {
             if (line.subject.empty())
                 line.subject = argument;
+            else
+                line.problems.push_back(format_text("Ignoring %s: no switch takes it, and %s was named before it",
+                                                    argument.c_str(), std::string(line.subject).c_str()));
             continue;
         }
         const std::string_view name = std::string_view(argument).substr(1);
@@ -102,7 +105,11 @@ command_line read_command_line(std::span<std::string> arguments, const frontend_
             line.problems.push_back(format_text("Ignoring %s: it needs a value", argument.c_str()));
         else if (kind == switch_kind::takes_value)
             ++i;
+        else if (kind == switch_kind::flag_or_value && i + 1 < arguments.size() && !arguments[i + 1].starts_with('-'))
+            flags_value = arguments[++i];
     }
+    if (line.subject.empty())
+        line.subject = flags_value;
     return line;
 }
 

@@ -10,7 +10,8 @@
 
 #include "driver.h"
 
-enum class switch_kind { unknown, flag, takes_value };
+/// `flag_or_value` is a flag that takes the word after it too, when one follows.
+enum class switch_kind { unknown, flag, takes_value, flag_or_value };
 
 /// What the front end needs to know of the rest of the program.
 struct frontend_context {

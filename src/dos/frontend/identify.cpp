@@ -44,7 +44,7 @@ void frontend_identify_zip(game_list games, const fs::path& path) {
 }
 
 /// In the order of their names, since the file system's own order is arbitrary.
-void frontend_identify_dir(game_list games, const fs::path& directory) {
+bool frontend_identify_dir(game_list games, const fs::path& directory) {
     std::vector<std::string> paths;
     std::error_code error;
     for (fs::directory_iterator entry(directory, error), end; !error && entry != end; entry.increment(error)) {
@@ -54,8 +54,10 @@ void frontend_identify_dir(game_list games, const fs::path& directory) {
     if (error)
         std::printf("%s: %s\n", directory.c_str(), error.message().c_str());
     std::ranges::sort(paths);
+    bool all_read = !error;
     for (const std::string& path : paths)
-        frontend_identify_path(games, path, false);
+        all_read &= frontend_identify_path(games, path, false);
+    return all_read;
 }
 
 }  // namespace
@@ -71,18 +73,19 @@ std::vector<game_rom> all_roms_of(game_list games) {
     return roms;
 }
 
-void frontend_identify_path(game_list games, const std::string& path, bool recurse) {
+bool frontend_identify_path(game_list games, const std::string& path, bool recurse) {
     const fs::path found = host_path(path);
     std::error_code error;
     const fs::file_status status = fs::status(found, error);
     if (error) {
         std::printf("%s: %s\n", path.c_str(), error.message().c_str());
-    } else if (fs::is_directory(status)) {
-        if (recurse)
-            frontend_identify_dir(games, found);
-    } else if (equals_ignoring_case(found.extension().native(), ".zip")) {
-        frontend_identify_zip(games, found);
-    } else {
-        frontend_identify_file(games, found);
+        return false;
     }
+    if (fs::is_directory(status))
+        return !recurse || frontend_identify_dir(games, found);
+    if (equals_ignoring_case(found.extension().native(), ".zip"))
+        frontend_identify_zip(games, found);
+    else
+        frontend_identify_file(games, found);
+    return true;
 }

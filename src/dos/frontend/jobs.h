@@ -7,7 +7,8 @@
 
 #include "driver.h"
 
-enum class exit_code { success, no_such_game, incorrect_set };
+/// A path that cannot be read fails as a game that is not found does.
+enum class exit_code { success = 0, no_such_game = 1, failure = 1, incorrect_set = 2 };
 
 struct job_request {
     std::span<game_driver* const> games;

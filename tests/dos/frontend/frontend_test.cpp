@@ -25,6 +25,8 @@ constexpr input_port_entry controls[] = {PORT_START, port_bits(1, IPT_UP + for_p
 switch_kind kind_of_switch(std::string_view name) {
     if (name == "rompath" || name == "frameskip" || name == "playback")
         return switch_kind::takes_value;
+    if (name == "artwork")
+        return switch_kind::flag_or_value;
     return name == "vsync" ? switch_kind::flag : switch_kind::unknown;
 }
 
@@ -105,6 +107,16 @@ TEST_F(frontend, names_a_switch_that_it_ignores_and_reads_the_next_one_as_usual)
     EXPECT_EQ(run("-frameskip -rompath roms -listroms beta"),
               "Ignoring -frameskip: it needs a value\n" + run("-listroms beta"));
     EXPECT_EQ(run("alpha /frameskip", std::nullopt), "Ignoring -frameskip: it needs a value\n");
+}
+
+TEST_F(frontend, names_a_word_that_no_switch_takes) {
+    EXPECT_EQ(run("alpha -vsync no", std::nullopt), "Ignoring no: no switch takes it, and alpha was named before it\n");
+    EXPECT_EQ(run("-listroms beta alpha"),
+              "Ignoring alpha: no switch takes it, and beta was named before it\n" + run("-listroms beta"));
+    // A flag that may name a directory takes the word after it, which names the game too when no other word does.
+    EXPECT_EQ(run("-artwork art alpha", std::nullopt), "");
+    EXPECT_EQ(run("alpha -artwork art", std::nullopt), "");
+    EXPECT_EQ(run("-listroms -artwork beta"), run("-listroms beta"));
 }
 
 TEST_F(frontend, lists) {
@@ -218,7 +230,7 @@ TEST_F(frontend, identifies_the_files_and_archives_of_one_directory) {
               "             = a.rom         Alpha J\n"
               "             = b.rom         Beta\n"
               "b            NO MATCH\n");
-    EXPECT_EQ(run("-romident absent"), "absent: No such file or directory\n");
+    EXPECT_EQ(run("-romident absent", 1), "absent: No such file or directory\n");
 }
 
 }  // namespace
