@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <ranges>
 
 #include "driver.h"
 #include "util/log.h"
@@ -83,13 +82,16 @@ void dynamic_pens::apply_pending_changes() {
 void dynamic_pens::apply_pending(size_t number) {
     const int slot = colours[number].slot;
     const rgb value = colours[number].pending;
-    const auto disagrees = [&](size_t other) {
-        return colours[other].slot == slot && settled[other] == settled_state::used &&
-               (!colours[other].has_pending || colours[other].pending != value);
+    const auto all_agree = [&] {
+        for (size_t other = 0; other < colours.size(); ++other) {
+            if (colours[other].slot == slot && settled[other] == settled_state::used &&
+                (!colours[other].has_pending || colours[other].pending != value))
+                return false;
+        }
+        return true;
     };
     const bool alone = holders[slot] == 1 && slot >= first_free_slot;
-    const bool pen_follows = alone || (slot >= first_free_slot &&
-                                       std::ranges::none_of(std::views::iota(size_t{0}, colours.size()), disagrees));
+    const bool pen_follows = alone || (slot >= first_free_slot && all_agree());
     if (pen_follows) {
         shown[slot] = value;
         osd_modify_pen(pens[slot], value);

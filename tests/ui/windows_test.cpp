@@ -96,12 +96,15 @@ TEST_P(Window, AMenuShowsOverANewFrameWhatItWouldDrawAfresh) {
 
 TEST_P(Window, AMessageShowsOverANewFrameWhatItWouldDrawAfresh) {
     const std::string text = "A message of a few words\n\tand a centred line that is long enough to be wrapped";
-    using prompts = std::vector<std::pair<std::string, std::string>>;
-    for (const auto& [name, prompt] : prompts{{"short", "\n\tPress any key"}, {"too tall", std::string(40, '\n')}}) {
-        SCOPED_TRACE(name);
-        const auto draw = [&] { ui_message_window(text, prompt); };
+    struct prompt_case {
+        std::string name, prompt;
+    };
+    for (const prompt_case& one :
+         std::vector<prompt_case>{{"short", "\n\tPress any key"}, {"too tall", std::string(40, '\n')}}) {
+        SCOPED_TRACE(one.name);
+        const auto draw = [&] { ui_message_window(text, one.prompt); };
         expect_as_drawn_afresh(draw, draw);
-        expect_as_drawn_afresh(draw, [&] { ui_message_window(text + " more", prompt); });
+        expect_as_drawn_afresh(draw, [&] { ui_message_window(text + " more", one.prompt); });
     }
 }
 

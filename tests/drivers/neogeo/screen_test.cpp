@@ -104,7 +104,8 @@ protected:
     /// something else.
     void draw_in_random_bands() {
         osd_bitmap& screen = *current_machine.screen_bitmap;
-        std::ranges::rotate(screen.pixels, screen.pixels.begin() + 37 * (screen.line[1] - screen.line[0]));
+        std::rotate(screen.pixels.begin(), screen.pixels.begin() + 37 * (screen.line[1] - screen.line[0]),
+                    screen.pixels.end());
         std::vector<int> lines(random() % 8);
         for (int& line : lines)
             line = static_cast<int>(random() % 240) - 8;
