@@ -226,6 +226,8 @@ int seal_update(int max_frames) {
     if (!kit.is_open)
         return 0;
     const int frames = std::min(kit.queue.room(kit.heard), max_frames);
+    // What waits for the next write, and what this call adds to it: room for both once, not in the middle of play.
+    kit.unsent.reserve(static_cast<size_t>(max_frames / 4 + max_frames) * kit.channels);
     for (int done = 0; done < frames; done += block_frames)
         mix_block(std::min(frames - done, block_frames));
     kit.queue.add(frames);
