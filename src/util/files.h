@@ -27,7 +27,8 @@ std::optional<std::vector<uint8_t>> read_file(const std::filesystem::path& path)
 std::optional<std::string> read_text_file(const std::filesystem::path& path);
 
 /// Replaces a file through a temporary one and a rename, so that a crash leaves the old contents or the new.
-/// Creates the directory when it is missing. A failure is reported (`report_write_failure`).
+/// Creates the directory when it is missing. The new file keeps the owner and mode of the one it replaces, and a
+/// file that the user may not write is left as it is. A failure is reported (`report_write_failure`).
 bool replace_file(const std::filesystem::path& path, std::span<const uint8_t> contents);
 bool replace_text_file(const std::filesystem::path& path, std::string_view text);
 

@@ -6,6 +6,7 @@ real_program_test.py VEXO CARTRIDGE [TEST]
 import array
 import ctypes
 import signal
+import stat
 import sys
 import time
 import unittest
@@ -176,6 +177,25 @@ class RealProgram(unittest.TestCase):
         output = self.play_briefly("-soundcard", "0")
         self.assertIn("Unable to read vexo.cfg: Is a directory", output)
         self.assertEqual(list((self.player.directory / "vexo.cfg").iterdir()), [])
+
+    def test_keeps_the_mode_of_the_files_that_it_saves(self):
+        configuration, backup_ram = self.player.directory / "vexo.cfg", self.player.directory / "HI" / "demo.hi"
+        mine = b"[config]\nsoundcard = 0\n"
+        configuration.write_bytes(mine)
+        configuration.chmod(0o600)
+        self.play_briefly()
+        self.assertIn("samplerate = 22050", configuration.read_text())
+        self.assertEqual(stat.S_IMODE(configuration.stat().st_mode), 0o600)
+
+        backup_ram.chmod(0o640)
+        configuration.write_bytes(mine)
+        configuration.chmod(0o444)  # refused even to the superuser, who may write any file
+        output = self.play_briefly()
+        self.assertIn("Unable to write vexo.cfg: Permission denied\n", output)
+        self.assertEqual(configuration.read_bytes(), mine)
+        self.assertEqual(stat.S_IMODE(configuration.stat().st_mode), 0o444)
+        self.assertEqual(self.boot_count(), 2)
+        self.assertEqual(stat.S_IMODE(backup_ram.stat().st_mode), 0o640)
 
     def test_names_the_switches_that_it_ignores(self):
         output = self.play_briefly("-frameskip", "-soundcard", "0", "-scanline")
