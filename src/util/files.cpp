@@ -170,6 +170,24 @@ void report_failure(const std::string& text) {
     ui_failure_show(text);
 }
 
+/// Why `read_file` gives nothing for `path`.
+std::string unreadable_because(const fs::path& path) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0)
+        return std::strerror(errno);
+    if (S_ISDIR(status.st_mode))
+        return std::strerror(EISDIR);
+    if (!S_ISREG(status.st_mode))
+        return "Not a regular file";
+    if (const file_ptr file(std::fopen(path.c_str(), "rb")); !file)
+        return std::strerror(errno);
+    return std::strerror(static_cast<uintmax_t>(status.st_size) > max_file_size ? EFBIG : EIO);
+}
+
+void report_read_failure(const fs::path& path) {
+    report_failure(format_text("Unable to read %s: %s", path.c_str(), unreadable_because(path).c_str()));
+}
+
 void report_write_failure(const fs::path& path, int error) {
     report_failure(format_text("Unable to write %s: %s", path.c_str(), std::strerror(error)));
 }

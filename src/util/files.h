@@ -35,6 +35,8 @@ bool replace_text_file(const std::filesystem::path& path, std::string_view text)
 /// Tells the user what went wrong: on the console, and over the game too while one is shown, for a player who
 /// pressed a key and sees nothing happen would never look at the console.
 void report_failure(const std::string& text);
+/// Tells the user why `read_file` could not read `path`.
+void report_read_failure(const std::filesystem::path& path);
 /// Tells the user that `path` could not be written; `error` is an errno value.
 void report_write_failure(const std::filesystem::path& path, int error);
 
