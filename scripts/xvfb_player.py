@@ -3,6 +3,7 @@
 As a command, it plays the cartridge for a few seconds and saves a picture: xvfb_player.py VEXO CARTRIDGE PNG
 """
 
+import ctypes
 import os
 import shutil
 import struct
@@ -38,6 +39,45 @@ def read_pcx(path):
     if len(pens) < pitch * (bottom + 1):
         return None
     return [[palette[pen] for pen in pens[y * pitch :][: right + 1]] for y in range(bottom + 1)]
+
+
+class _XImage(ctypes.Structure):
+    """The head of Xlib's image record, up to the colour masks."""
+
+    _fields_ = [
+        *((name, ctypes.c_int) for name in ("width", "height", "xoffset", "format")),
+        ("data", ctypes.POINTER(ctypes.c_uint8)),
+        *((name, ctypes.c_int) for name in ("byte_order", "bitmap_unit", "bitmap_bit_order", "bitmap_pad")),
+        *((name, ctypes.c_int) for name in ("depth", "bytes_per_line", "bits_per_pixel")),
+        *((name, ctypes.c_ulong) for name in ("red_mask", "green_mask", "blue_mask")),
+    ]
+
+
+def read_window(display_name, window):
+    """The rows of what a window shows now, as lists of (r, g, b); the server must give 32-bit true-colour pixels."""
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XGetImage.restype = ctypes.POINTER(_XImage)
+    x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, *[ctypes.c_int] * 2, *[ctypes.c_uint] * 2]
+    x11.XGetImage.argtypes += [ctypes.c_ulong, ctypes.c_int]
+    display = ctypes.c_void_p(x11.XOpenDisplay(display_name.encode()))
+    root, x, y = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_int()
+    width, height, border, depth = ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint()
+    x11.XGetGeometry(display, ctypes.c_ulong(window), *map(ctypes.byref, (root, x, y, width, height, border, depth)))
+    z_pixmap, all_planes = 2, 0xFFFFFFFF
+    record = x11.XGetImage(display, window, 0, 0, width, height, all_planes, z_pixmap)
+    image = record.contents
+    assert image.bits_per_pixel == 32 and image.red_mask == 0xFF0000, "a 24-bit screen"
+    width, height, pitch = image.width, image.height, image.bytes_per_line
+    data = ctypes.string_at(image.data, pitch * height)
+    x11.XFree(image.data)
+    x11.XFree(record)
+    x11.XCloseDisplay(display)
+    rows = []
+    for line in range(height):
+        row = data[line * pitch :][: 4 * width]
+        rows.append([(row[at + 2], row[at + 1], row[at]) for at in range(0, len(row), 4)])
+    return rows
 
 
 def write_png(path, rows):
@@ -121,6 +161,10 @@ class Player:
             return next((read_pcx(path) for path in sorted(folder.glob("*.pcx"))), None)
 
         return wait_for("a snapshot", saved)
+
+    def picture(self):
+        """What the window shows."""
+        return read_window(self.environment["DISPLAY"], int(self.window))
 
     def finish(self):
         """Waits for the program's end, and answers its exit code and what it printed."""

@@ -23,7 +23,6 @@ namespace {
 
 constexpr int last_quick_slot = 999;
 constexpr int slot_text_frames = 9;
-constexpr size_t max_message_length = 79;
 constexpr int paused_brightness_percent = 65;
 
 /// The menu and the sliders exclude each other.
@@ -80,14 +79,16 @@ bool handle_menu_and_sliders() {
     return false;
 }
 
-/// A message wider than the screen, such as a failure that names a file, is broken at spaces, and the box grows
-/// upwards from where a one-line box stands.
+/// A message wider than the screen, such as a failure that names a file and then says why, is shown whole: broken at
+/// spaces, or inside a name longer than a line, with the box growing upwards from where a one-line box stands until
+/// it reaches the top.
 void draw_message() {
     if (ui.ui_message_frames == 0)
         return;
     std::vector<std::string> lines = ui_wrap_lines(ui.ui_message_text, ui_columns() - 2);
     if (lines.empty())
         lines.emplace_back();  // an empty message still has its box
+    lines.resize(std::min<size_t>(lines.size(), std::max(ui_height() / ui_cell_height() - 2, 1)));
     const int rows = static_cast<int>(lines.size());
     const int width = ui_text_width(*std::ranges::max_element(lines, {}, &std::string::size)) + 2 * ui_cell_width();
     const int raised = (rows - 1) * ui_cell_height();
@@ -128,7 +129,7 @@ void ui_sliders_init() {
 }
 
 void ui_message_show(std::string_view text) {
-    ui.ui_message_text = text.substr(0, max_message_length);
+    ui.ui_message_text = text;
     ui.ui_message_frames = 2 * current_machine.machine->frames_per_second;
 }
 

@@ -27,13 +27,16 @@ std::optional<std::vector<uint8_t>> read_file(const std::filesystem::path& path)
 std::optional<std::string> read_text_file(const std::filesystem::path& path);
 
 /// Replaces a file through a temporary one and a rename, so that a crash leaves the old contents or the new.
-/// Creates the directory when it is missing. A failure is reported (`report_write_failure`).
+/// Creates the directory when it is missing. The new file keeps the owner and mode of the one it replaces, and a
+/// file that the user may not write is left as it is. A failure is reported (`report_write_failure`).
 bool replace_file(const std::filesystem::path& path, std::span<const uint8_t> contents);
 bool replace_text_file(const std::filesystem::path& path, std::string_view text);
 
 /// Tells the user what went wrong: on the console, and over the game too while one is shown, for a player who
 /// pressed a key and sees nothing happen would never look at the console.
 void report_failure(const std::string& text);
+/// Tells the user why `read_file` could not read `path`.
+void report_read_failure(const std::filesystem::path& path);
 /// Tells the user that `path` could not be written; `error` is an errno value.
 void report_write_failure(const std::filesystem::path& path, int error);
 

@@ -5,7 +5,9 @@ real_program_test.py VEXO CARTRIDGE [TEST]
 
 import array
 import ctypes
+import re
 import signal
+import stat
 import sys
 import time
 import unittest
@@ -53,6 +55,62 @@ def configuration_keys(text):
             name, _, value = line.partition("=")
             keys.setdefault((section, name.strip().lower()), value.strip())
     return keys
+
+
+CELL_WIDTH, CELL_HEIGHT, GLYPH_WIDTH = 6, 8, 5  # the interface's font, in the interface's pixels
+
+
+def interface_font():
+    """The printable glyphs of the interface's font, each as its rows of dots, from the sheet that the program holds."""
+    source = (Path(__file__).resolve().parents[2] / "src" / "ui" / "font.cpp").read_text()
+    sheet = re.findall(r'^\s*"([.# ]+)",?$', source[source.index("sheet[]") :], re.MULTILINE)
+    glyphs_per_line, pitch = 16, GLYPH_WIDTH + 2
+    glyphs = {}
+    for code in range(32, 127):
+        rows = sheet[code // glyphs_per_line * CELL_HEIGHT :][:CELL_HEIGHT]
+        glyphs.setdefault(tuple(row[code % glyphs_per_line * pitch :][:GLYPH_WIDTH] for row in rows), chr(code))
+    return glyphs
+
+
+def white(row):
+    """A row of the picture as a text of 1 for white and 0 for the rest."""
+    return "".join("1" if min(pixel) > 200 else "0" for pixel in row)
+
+
+def message_lines(rows, glyphs=interface_font()):
+    """The lines of text in the interface's message box, read back through its font; None while no box is shown.
+
+    The box is the lowest white frame on the screen, and the window shows each of the interface's pixels as a square
+    as wide as the frame's side. The first line stands half a cell below the top; each line is centred on its own.
+    """
+    frame = [y for y, row in enumerate(rows) if re.search("1{200,}", white(row))]
+    edges = [y for y in frame if y - 1 not in frame]
+    if len(edges) < 2:
+        return None
+    top, bottom = edges[-2:]
+    run = re.search("1{200,}", white(rows[top]))
+    scale = max(len(re.match("1*", white(row)[run.start() :]).group()) for row in rows[top + 1 : bottom])
+    width, height = (run.end() - run.start()) // scale, (bottom - top) // scale + 1
+
+    def dot(x, y):
+        return "#" if min(rows[top + y * scale][run.start() + x * scale]) > 200 else "."
+
+    def read(line_top, first):
+        cells = range(first, width - CELL_WIDTH, CELL_WIDTH)
+        shown = [
+            tuple("".join(dot(x, line_top + y) for x in range(cell, cell + GLYPH_WIDTH)) for y in range(CELL_HEIGHT))
+            for cell in cells
+        ]
+        return "".join(glyphs[glyph] for glyph in shown).rstrip() if all(map(glyphs.get, shown)) else None
+
+    lines = []
+    for line_top in range(CELL_HEIGHT // 2, height - CELL_HEIGHT - 1, CELL_HEIGHT):
+        ink = [x for x in range(1, width - 1) for y in range(CELL_HEIGHT) if dot(x, line_top + y) == "#"]
+        # The first glyph's leftmost dot may stand anywhere in its cell.
+        firsts = range(min(ink, default=1), max(min(ink, default=1) - CELL_WIDTH, 0), -1)
+        readings = (read(line_top, first) for first in firsts)
+        lines.append(next((text for text in readings if text is not None), None))
+    return lines
 
 
 class RealProgram(unittest.TestCase):
@@ -177,6 +235,25 @@ class RealProgram(unittest.TestCase):
         self.assertIn("Unable to read vexo.cfg: Is a directory", output)
         self.assertEqual(list((self.player.directory / "vexo.cfg").iterdir()), [])
 
+    def test_keeps_the_mode_of_the_files_that_it_saves(self):
+        configuration, backup_ram = self.player.directory / "vexo.cfg", self.player.directory / "HI" / "demo.hi"
+        mine = b"[config]\nsoundcard = 0\n"
+        configuration.write_bytes(mine)
+        configuration.chmod(0o600)
+        self.play_briefly()
+        self.assertIn("samplerate = 22050", configuration.read_text())
+        self.assertEqual(stat.S_IMODE(configuration.stat().st_mode), 0o600)
+
+        backup_ram.chmod(0o640)
+        configuration.write_bytes(mine)
+        configuration.chmod(0o444)  # refused even to the superuser, who may write any file
+        output = self.play_briefly()
+        self.assertIn("Unable to write vexo.cfg: Permission denied\n", output)
+        self.assertEqual(configuration.read_bytes(), mine)
+        self.assertEqual(stat.S_IMODE(configuration.stat().st_mode), 0o444)
+        self.assertEqual(self.boot_count(), 2)
+        self.assertEqual(stat.S_IMODE(backup_ram.stat().st_mode), 0o640)
+
     def test_names_the_switches_that_it_ignores(self):
         output = self.play_briefly("-frameskip", "-soundcard", "0", "-scanline")
         self.assertIn("Ignoring -frameskip: it needs a value\n", output)
@@ -232,6 +309,48 @@ class RealProgram(unittest.TestCase):
         self.play_briefly("-soundcard", "0", "-rompath", "sets", "-romdir", "../sets/demo")
         saved = sorted(str(path.relative_to(self.player.directory)) for path in self.player.directory.rglob("demo.*"))
         self.assertEqual(saved, ["CFG/demo.cfg", "HI/demo.hi"])
+    def message_shown(self, text):
+        """Waits for the message box to hold `text`, which may be broken anywhere; answers its lines."""
+        seen = []
+
+        def lines():
+            shown = message_lines(self.player.picture())
+            seen[:] = [shown] if shown else seen
+            return shown if shown and "".join(filter(None, shown)).replace(" ", "") == text.replace(" ", "") else None
+
+        try:
+            return wait_for(text, lines, seconds=5)
+        except TimeoutError:
+            self.fail(f"{text!r} is not shown; the message box held {seen or 'nothing'}")
+
+    def test_shows_a_long_failure_whole(self):
+        folder = "saves_for_the_player_who_keeps_every_game_in_a_folder"
+        (self.player.directory / folder).mkdir()
+        (self.player.directory / folder / "blocker").write_text("a file where a folder should be\n")
+        self.player.start("demo", "-soundcard", "0", "-savepath", f"{folder}/blocker/sta")
+        self.wait_for_title()
+        self.player.press("F6")
+        failure = f"Unable to write {folder}/blocker/sta/demo.0: Not a directory"
+        self.assertGreater(len(self.message_shown(failure)), 1)
+        self.player.hold("Escape", 0.3)
+        code, output = self.player.finish()
+        self.assertEqual(code, 0, output)
+        self.assertEqual(output.count(failure + "\n"), 1, output)
+
+    def test_says_why_a_quick_load_finds_nothing(self):
+        self.player.start("demo", "-soundcard", "0")
+        self.wait_for_title()
+        failures = ["Unable to read sta/demo.0: No such file or directory", "Unable to read sta/demo.0: Is a directory"]
+        self.player.press("F7")
+        self.message_shown(failures[0])
+        (self.player.directory / "sta" / "demo.0").mkdir(parents=True)
+        self.player.press("F7")
+        self.message_shown(failures[1])
+        self.player.hold("Escape", 0.3)
+        code, output = self.player.finish()
+        self.assertEqual(code, 0, output)
+        for failure in failures:
+            self.assertEqual(output.count(failure + "\n"), 1, output)
 
     def taps_are_seen(self, *pacing):
         def tap(key):

@@ -3,6 +3,7 @@
 #include "sound/streams.h"
 #include "support/test_speaker.h"
 #include "util/files.h"
+#include "util/text.h"
 
 namespace {
 
@@ -94,6 +95,18 @@ TEST_F(InterfaceKeys, AMessageStaysForTwoSecondsOfPlay) {
     EXPECT_EQ(screen_text(), "100%s safe\n");
     game->run(10);
     EXPECT_EQ(screen_text(), "");
+}
+
+TEST_F(InterfaceKeys, AMessageTallerThanTheScreenFillsItFromTheTop) {
+    start();
+    std::string text;
+    for (int word = 0; text.size() < 4000; ++word)
+        text += format_text("word%d ", word);
+    ui_message_show(text);
+    game->run(1);
+    const std::string shown = screen_text();
+    EXPECT_THAT(shown, testing::StartsWith("word0 word1 "));
+    EXPECT_EQ(std::ranges::count(shown, '\n'), ui_height() / ui_cell_height() - 2);
 }
 
 TEST_F(Sliders, SixDecibelsHalveTheSound) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <tuple>
 
 #include "support/temp_directory.h"
 
@@ -49,6 +50,89 @@ TEST(files, a_write_that_fails_half_way_is_reported_and_keeps_the_old_file) {
     EXPECT_FALSE(written);
     EXPECT_EQ(read_text_file("saved"), "old");
     EXPECT_EQ(std::distance(fs::directory_iterator("."), {}), 1);
+}
+
+mode_t mode_of(const fs::path& path) {
+    struct stat status {};
+    stat(path.c_str(), &status);
+    return status.st_mode & 07777;
+}
+
+TEST(files, a_replaced_file_keeps_its_mode_and_a_new_one_takes_the_umask) {
+    const temp_directory directory;
+    const mode_t umask_before = umask(022);
+    for (const mode_t mode : {0600, 0640, 0604, 0660, 0755, 0200}) {
+        replace_text_file("saved", "old");
+        chmod("saved", mode);
+        ASSERT_TRUE(replace_text_file("saved", "new"));
+        EXPECT_EQ(mode_of("saved"), mode) << std::oct << mode;
+        chmod("saved", 0600);
+        EXPECT_EQ(read_text_file("saved"), "new");
+        unlink("saved");
+    }
+    replace_text_file("fresh", "new");
+    EXPECT_EQ(mode_of("fresh"), 0644);
+
+    fs::create_symlink("fresh", "link");
+    chmod("fresh", 0600);
+    replace_text_file("link", "through the link");
+    EXPECT_EQ(mode_of("fresh"), 0600);
+    EXPECT_TRUE(fs::is_symlink("link"));
+    umask(umask_before);
+}
+
+TEST(files, a_replaced_file_keeps_its_owner_where_the_writer_may_give_it) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only the superuser may give a file away";
+    const temp_directory directory;
+    replace_text_file("saved", "old");
+    constexpr uid_t other_user = 65534;
+    constexpr gid_t other_group = 65534;
+    ASSERT_EQ(chown("saved", other_user, other_group), 0);
+    chmod("saved", 0640);
+    ASSERT_TRUE(replace_text_file("saved", "new"));
+    struct stat status {};
+    stat("saved", &status);
+    EXPECT_EQ(std::tuple(status.st_uid, status.st_gid, status.st_mode & 07777),
+              std::tuple(other_user, other_group, mode_t{0640}));
+}
+
+// The superuser may write any file, but a file that has no write bit is one that its owner means to keep.
+TEST(files, a_file_without_the_right_to_write_is_left_as_it_is_and_reported) {
+    const temp_directory directory;
+    for (const mode_t mode : {0444, 0400, 0555, 0000}) {
+        replace_text_file("kept", "mine");
+        chmod("kept", mode);
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(replace_text_file("kept", "defaults"));
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "Unable to write kept: Permission denied\n");
+        chmod("kept", 0600);
+        EXPECT_EQ(read_text_file("kept"), "mine") << std::oct << mode;
+        EXPECT_EQ(std::distance(fs::directory_iterator("."), {}), 1) << "no temporary file stays";
+        unlink("kept");
+    }
+}
+
+// As the issue was met: a user who owns the folder, and so could rename over any file in it.
+TEST(files, a_user_may_not_replace_a_file_of_another_in_a_folder_of_their_own) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only the superuser may become another user";
+    const temp_directory directory;
+    replace_text_file("theirs", "kept");
+    chmod("theirs", 0644);
+    replace_text_file("read-only", "kept");
+    chmod("read-only", 0444);
+    constexpr uid_t user = 65534;
+    ASSERT_EQ(chown(".", user, user), 0);
+    for (const char* name : {"theirs", "read-only"}) {
+        const pid_t writer = fork();
+        if (writer == 0)
+            _exit(setgid(user) == 0 && setuid(user) == 0 && !replace_text_file(name, "defaults") ? 0 : 1);
+        int status = 0;
+        waitpid(writer, &status, 0);
+        EXPECT_EQ(status, 0) << name;
+        EXPECT_EQ(read_text_file(name), "kept") << name;
+    }
 }
 
 TEST(files, a_kill_at_any_moment_leaves_the_old_file_or_the_new) {

@@ -93,8 +93,10 @@ void neogeo_quick_save() {
 void neogeo_quick_load() {
     const std::filesystem::path path = slot_path();
     const std::optional<std::vector<uint8_t>> image = read_file(path);
-    if (!image)
+    if (!image) {
+        report_read_failure(path);  // the player pressed the key and must learn why nothing happened
         return;
+    }
     if (image->size() < image_size) {
         report_failure(format_text("%s is too short to be a quick state.", path.c_str()));
         return;

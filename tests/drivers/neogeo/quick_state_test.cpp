@@ -82,7 +82,7 @@ TEST_F(QuickState, AShortOrMissingFileChangesNothing) {
     board.power_on();
     const std::vector<uint8_t> before = saved_image();
     neogeo_quick_slot = 1;
-    EXPECT_EQ(console_of(neogeo_quick_load), "");
+    EXPECT_EQ(console_of(neogeo_quick_load), "Unable to read sta/blank.1: No such file or directory\n");
     replace_file("sta/blank.1", std::vector<uint8_t>(before.size() - 1, 0x55));
     EXPECT_THAT(console_of(neogeo_quick_load), HasSubstr("too short"));
     EXPECT_TRUE(saved_image() == before);
