@@ -1,7 +1,9 @@
 #include "dos/input.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <deque>
 #include <utility>
 
 #include "driver.h"
@@ -35,15 +37,14 @@ constexpr const char* joystick_control_names[joycode::per_joystick] = {
 
 constexpr int first_repeat_delay = 3;  // in repeat intervals
 
-/// A press stays down from its moment through the whole frame after the one it came in, however soon the key went
-/// up, so that every test that runs once a frame sees it; a key that stays down is one press all the same.
-struct kept_press {
-    uint32_t presses_seen = 0;  // the host's count at the end of the last frame
-    bool kept = false;          // a press came in the frame before, so it is down for this one
-};
+/// More than a burst of frames can take after the longest sleep.
+constexpr size_t kept_changes = 4096;
 
 struct input_state {
-    std::array<kept_press, scancode::last + 1> presses{};
+    /// The keys as every test in this frame sees them.
+    std::array<bool, scancode::last + 1> down{};
+    /// The host's changes that no frame has been given yet, oldest first.
+    std::deque<key_change> pending;
     std::array<bool, 256> key_reported_flags{};
     int repeat_counter = 0;  // all keys share these two
     int repeat_delay = first_repeat_delay;
@@ -52,10 +53,7 @@ struct input_state {
 } input;
 
 bool is_down(int key) {
-    if (key <= scancode::none || key > scancode::last)
-        return false;
-    const kept_press& press = input.presses[key];
-    return keyboard_is_down(key) || press.kept || keyboard_presses(key) != press.presses_seen;
+    return key > scancode::none && key <= scancode::last && input.down[key];
 }
 
 /// Records the key's level, and answers whether it had been reported before.
@@ -79,6 +77,30 @@ bool joystick_start() {
     return false;
 }
 
+void take_host_changes() {
+    const std::vector<key_change> changes = keyboard_take_changes();
+    input.pending.insert(input.pending.end(), changes.begin(), changes.end());
+    if (input.pending.size() > kept_changes)
+        input.pending.erase(input.pending.begin(), input.pending.end() - kept_changes);
+}
+
+void apply_oldest_change() {
+    const auto [key, down] = input.pending.front();
+    input.down[key] = down;
+    input.pending.pop_front();
+}
+
+/// A key read from the buffer comes with the keys as they stood when it went down, Shift above all.
+void catch_up_with_press(int key) {
+    take_host_changes();
+    const auto press =
+        std::ranges::find_if(input.pending, [key](key_change change) { return change.code == key && change.down; });
+    if (press == input.pending.end())
+        return;  // a frame has had it
+    for (auto left = std::distance(input.pending.begin(), press) + 1; left > 0; --left)
+        apply_oldest_change();
+}
+
 /// Whether one of the buttons that a control stands for is down.
 bool button_test(int control, uint32_t buttons) {
     constexpr uint32_t ten_buttons = 0x3FF;
@@ -92,8 +114,9 @@ bool button_test(int control, uint32_t buttons) {
 void input_start() {
     input = {};
     keyboard_install();
+    keyboard_take_changes();  // before the keys are read, so that any change after is still to come
     for (int key = 1; key <= scancode::last; ++key)
-        input.presses[key].presses_seen = keyboard_presses(key);
+        input.down[key] = keyboard_is_down(key);
     keyboard_set_leds(0);
 
     if (input_options.joystick) {
@@ -112,12 +135,14 @@ void input_stop() {
     keyboard_remove();
 }
 
+// The changes that came while the program slept are handed to the frames after it in their order, as many to a frame
+// as can be without a key changing twice in it. So every press, however short and however many came in one sleep,
+// is down for a frame of its own and up before the next, and a key pressed after another is never seen before it.
 void input_frame_end() {
-    for (int key = 1; key <= scancode::last; ++key) {
-        kept_press& press = input.presses[key];
-        const uint32_t presses = keyboard_presses(key);
-        press.kept = std::exchange(press.presses_seen, presses) != presses;
-    }
+    take_host_changes();
+    std::array<bool, scancode::last + 1> changed{};
+    while (!input.pending.empty() && !std::exchange(changed[input.pending.front().code], true))
+        apply_oldest_change();
 }
 
 // ---- Keyboard ----
@@ -191,8 +216,10 @@ int key_any_pressed() {
 int osd_key_read() {
     keyboard_clear_buffer();
     while (!osd_quit_requested()) {
-        if (const std::optional<int> key = keyboard_take_key())
+        if (const std::optional<int> key = keyboard_take_key()) {
+            catch_up_with_press(*key);
             return *key;
+        }
         osd_idle();
     }
     return scancode::esc;

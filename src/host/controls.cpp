@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <mutex>
 #include <utility>
 
 namespace {
@@ -50,12 +51,15 @@ constexpr auto key_codes = [] {
     return codes;
 }();
 
+/// Far more than come between two frames, or in the longest wait for a key.
+constexpr size_t kept_changes = 4096;
+
 /// Written on the thread that reads the X connection.
-struct key_state {
-    std::atomic<bool> held = false;
-    std::atomic<uint32_t> presses = 0;
-};
-std::array<key_state, scancode::last + 1> keys;
+struct keyboard_state {
+    std::array<std::atomic<bool>, scancode::last + 1> held{};
+    std::mutex lock;
+    std::vector<key_change> changes;  // under the lock
+} keyboard;
 
 struct mouse_state {
     bool captured = false;
@@ -64,11 +68,14 @@ struct mouse_state {
 
 void on_key_event(int event) {
     constexpr int released = 0x80;
-    key_state& state = keys[key_codes[event % key_codes.size()]];
-    if (event & released)
-        state.held = false;
-    else if (!state.held.exchange(true))
-        ++state.presses;
+    const int code = key_codes[event % key_codes.size()];
+    const bool down = !(event & released);
+    if (keyboard.held[code].exchange(down) == down)
+        return;
+    const std::scoped_lock hold(keyboard.lock);
+    if (keyboard.changes.size() == kept_changes)
+        keyboard.changes.erase(keyboard.changes.begin());
+    keyboard.changes.push_back({code, down});
 }
 
 }  // namespace
@@ -84,11 +91,12 @@ void keyboard_remove() {
 }
 
 bool keyboard_is_down(int code) {
-    return keys[code].held;
+    return keyboard.held[code];
 }
 
-uint32_t keyboard_presses(int code) {
-    return keys[code].presses;
+std::vector<key_change> keyboard_take_changes() {
+    const std::scoped_lock hold(keyboard.lock);
+    return std::exchange(keyboard.changes, {});
 }
 
 void keyboard_clear_buffer() {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "osd.h"
 
@@ -14,8 +15,14 @@ void keyboard_remove();
 
 /// At this moment.
 bool keyboard_is_down(int code);
-/// How often the key has gone down since the program started, so that a press between two looks is not lost.
-uint32_t keyboard_presses(int code);
+
+struct key_change {
+    int code = 0;
+    bool down = false;
+};
+/// Every change of a key's level since the last call, in the order in which they came. A held key's repeats are no
+/// changes. Should nobody ask for a long time, the oldest are forgotten.
+std::vector<key_change> keyboard_take_changes();
 
 void keyboard_clear_buffer();
 /// The oldest press in the buffer. Shift, Control and Alt by themselves leave none.

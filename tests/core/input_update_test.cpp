@@ -171,7 +171,8 @@ played_frames two_flights(const std::vector<std::string>& arguments, bool steeri
     played_frames frames;
     const auto hold = [&](const std::set<int>& keys, int count) {
         for (; count > 0; --count) {
-            game.hold(steering || keys.contains(f3) ? keys : std::set<int>(), 1);
+            host.hold(steering || keys.contains(f3) ? keys : std::set<int>());
+            game.run(1);
             frames.hashes.push_back(
                 crc32_update(0, {reinterpret_cast<const uint8_t*>(&work_ram_word(0x100000)), 0x10000}));
         }

@@ -32,6 +32,15 @@ def pitch_of(samples, rate=RECORDING_RATE):
     return 10 * rate / spans[len(spans) // 2] if spans else 0
 
 
+def coin_presses(log):
+    """The presses of the first coin slot in an input log: after its 32-byte header, 20 port words a frame, high byte
+    first, of which the fifth holds the coin slots, each bit 0 while its switch is closed."""
+    frames = log[32:]
+    assert len(frames) % 40 == 0, "a frame of the log holds more than the port words"
+    coin_down = [not frames[at + 9] & 1 for at in range(0, len(frames), 40)]
+    return sum(down and not before for before, down in zip([False, *coin_down], coin_down))
+
+
 def click_close_button(display_name, window):
     """Sends what a window manager would."""
     x11 = ctypes.CDLL("libX11.so.6")
@@ -395,6 +404,35 @@ class RealProgram(unittest.TestCase):
         self.assertIsNone(self.player.game.poll(), "Escape closes the menu")
         tap("Escape")
         self.assertEqual(self.player.finish()[0], 0)
+
+    def credits(self):
+        """As a quick state holds them: after the two processors' registers (23 and 25 longs) comes the work RAM, a
+        little-endian word at a time, and the credits are the low byte of its third word."""
+        state = self.player.directory / "sta" / "demo.0"
+        state.unlink(missing_ok=True)
+        self.player.hold("F6", 0.05)
+        return wait_for("a quick state", lambda: state.exists() and state.read_bytes())[4 * (23 + 25) + 4]
+
+    def quick_presses_are_counted(self, *pacing):
+        self.player.start("demo", "-soundcard", "0", "-record", "coins", "-fs", "11", *pacing)
+        self.wait_for_title()
+        for _ in range(4):  # five a second, as often as the program sleeps at this level
+            self.player.hold("3", 0.1)
+            time.sleep(0.1)
+        time.sleep(0.5)
+        self.assertEqual(self.credits(), 4)
+        self.player.run("xdotool", "key", "--delay", "10", "3", "3", "3", "3")  # all in a 200 ms sleep, mostly
+        time.sleep(0.5)
+        self.assertEqual(self.credits(), 8)
+        self.player.hold("Escape", 0.3)
+        self.assertEqual(self.player.finish()[0], 0)
+        self.assertEqual(coin_presses((self.player.directory / "INP" / "coins.inp").read_bytes()), 8)
+
+    def test_quick_presses_each_count_however_long_the_program_sleeps(self):
+        self.quick_presses_are_counted()
+
+    def test_quick_presses_each_count_when_the_retrace_paces(self):
+        self.quick_presses_are_counted("-vsync")
 
     def test_a_short_tap_is_seen_however_long_the_program_sleeps(self):
         self.taps_are_seen("-fs", "11")

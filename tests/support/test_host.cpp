@@ -21,12 +21,18 @@ void step() {
 void test_host::hold(const std::set<int>& down) {
     using namespace scancode;
     static const std::set<int> modifiers{left_shift, right_shift, left_control, right_control, alt, alt_gr};
-    for (const int code : down) {
-        if (keys.contains(code))
-            continue;
-        ++presses.at(code);
-        if (!modifiers.contains(code))
-            key_buffer.push_back(code);
+    for (const int code : keys)
+        if (!down.contains(code))
+            key_changes.push_back({code, false});
+    // The modifiers go down first, as a hand presses them.
+    for (const bool modifier : {true, false}) {
+        for (const int code : down) {
+            if (keys.contains(code) || modifiers.contains(code) != modifier)
+                continue;
+            key_changes.push_back({code, true});
+            if (!modifier)
+                key_buffer.push_back(code);
+        }
     }
     keys = down;
 }
@@ -97,8 +103,8 @@ bool keyboard_is_down(int code) {
     return host.keys.contains(code);
 }
 
-uint32_t keyboard_presses(int code) {
-    return host.presses.at(code);
+std::vector<key_change> keyboard_take_changes() {
+    return std::exchange(host.key_changes, {});
 }
 
 void keyboard_clear_buffer() {

@@ -28,7 +28,7 @@ struct test_host {
     std::function<void()> on_sleep;
 
     std::set<int> keys;
-    std::array<uint32_t, scancode::last + 1> presses{};  ///< by key, since the program started
+    std::vector<key_change> key_changes;  ///< since the program last took them
     std::deque<int> key_buffer;
     unsigned leds = 0;
     std::vector<joystick_state> joysticks;

@@ -15,9 +15,11 @@ protected:
 
     /// The peak of what is played while a key is held, once the sound from before has drained.
     int loudness(int key = none) {
-        game->hold({key}, 20);
+        host.hold({key});
+        game->run(20);
         speaker.left.clear();
-        game->hold({key}, 10);
+        game->run(10);
+        host.hold({});
         EXPECT_FALSE(speaker.left.empty());
         return peak_of(speaker.left);
     }
@@ -39,7 +41,8 @@ using Sliders = InterfaceKeys;
 TEST_F(InterfaceKeys, PauseFreezesDimsAndMutesUntilPIsPressedAgain) {
     start_with_sound();
     const double full_light = light();
-    game->hold({p}, 3);
+    host.hold({p});  // and still down while the sound is measured: one press
+    game->run(3);
     const int frozen_at = vertical_blanks();
     EXPECT_EQ(loudness(p), 0);
     EXPECT_LT(light(), full_light * 0.8);

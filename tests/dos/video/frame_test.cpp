@@ -22,7 +22,7 @@ double run_frames(int count, int64_t drawing_time = millisecond) {
     return static_cast<double>(uclock() - start) / uclock_ticks_per_second;
 }
 
-/// A press is kept down through the frame after the one that it came in, so it takes two frames to be seen up.
+/// The frame after the one in which the key went down sees it down, and the frame after that sees it up.
 void press(int key) {
     host.hold({key});
     run_frames(1);

@@ -13,6 +13,7 @@
 #include "core/upcalls.h"
 #include "cpu/m68000/m68000.h"
 #include "cpu/z80/z80.h"
+#include "dos/input.h"
 #include "drivers/neogeo/backup_ram.h"
 #include "drivers/neogeo/calendar.h"
 #include "drivers/neogeo/video_memory.h"
@@ -140,6 +141,7 @@ TEST_F(Board, ControlsAppearInTheirRegisters) {
 
     current_machine.input_ports[21].keycode = scancode::y;  // player 2's D
     host.hold({scancode::up, scancode::y, scancode::digit7, scancode::f2});
+    input_frame_end();
     input_ports_update_frame();
     EXPECT_EQ(board.read(0x300000), 0xFEBF);
     EXPECT_EQ(board.read(0x380000), 0xF700);
@@ -232,6 +234,7 @@ TEST_F(Board, TheOtherMachinesRaiseLevel2OnceAFrameAfterTheStartCommand) {
     EXPECT_EQ(board.read(level1_count), 6);
 
     host.hold({scancode::f1});
+    input_frame_end();
     board.run_frames(2);
     EXPECT_EQ(board.read(level2_count), 5);
 }
