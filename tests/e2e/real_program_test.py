@@ -146,9 +146,11 @@ class RealProgram(unittest.TestCase):
             recorder.terminate()
         return samples
 
-    def play_briefly(self, *arguments):
-        """Starts the game, quits at once, and answers what it printed."""
+    def play_briefly(self, *arguments, to_the_title=False):
+        """Starts the game, quits at once (or once the title shows), and answers what it printed."""
         self.player.start("demo", *arguments)
+        if to_the_title:
+            self.wait_for_title()  # the system ROM has booted and counted it in the backup RAM
         self.player.hold("Escape", 0.3)
         code, output = self.player.finish()
         self.assertEqual(code, 0, output)
@@ -249,14 +251,14 @@ class RealProgram(unittest.TestCase):
         mine = b"[config]\nsoundcard = 0\n"
         configuration.write_bytes(mine)
         configuration.chmod(0o600)
-        self.play_briefly()
+        self.play_briefly(to_the_title=True)
         self.assertIn("samplerate = 22050", configuration.read_text())
         self.assertEqual(stat.S_IMODE(configuration.stat().st_mode), 0o600)
 
         backup_ram.chmod(0o640)
         configuration.write_bytes(mine)
         configuration.chmod(0o444)  # refused even to the superuser, who may write any file
-        output = self.play_briefly()
+        output = self.play_briefly(to_the_title=True)
         self.assertIn("Unable to write vexo.cfg: Permission denied\n", output)
         self.assertEqual(configuration.read_bytes(), mine)
         self.assertEqual(stat.S_IMODE(configuration.stat().st_mode), 0o444)
