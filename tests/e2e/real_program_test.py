@@ -12,6 +12,7 @@ import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "scripts"))
+from sound_recording import read_trace, silent_runs, tone_onset, written_between  # noqa: E402
 from xvfb_player import RECORDING_RATE, Player, start_recording, start_sound_server, wait_for  # noqa: E402
 
 VEXO, CARTRIDGE = sys.argv[1:3]
@@ -72,6 +73,8 @@ class RealProgram(unittest.TestCase):
         server = start_sound_server(self.player)
         self.addCleanup(server.wait)
         self.addCleanup(server.terminate)
+        self.addCleanup(server.send_signal, signal.SIGCONT)  # a stopped server would not end
+        return server
 
     def record(self, seconds):
         with start_recording(self.player) as recorder:
@@ -127,6 +130,47 @@ class RealProgram(unittest.TestCase):
         self.assertEqual(code, 0, output)
         last_second = array.array("h", written.read_bytes())[-2 * 22050 :]
         self.assertAlmostEqual(pitch_of(last_second[::2], 22050), 440, delta=3)  # the left channel
+
+    def test_sound_keeps_up_after_the_sound_server_stalls(self):
+        server = self.start_sound_server()
+        trace = self.player.directory / "sound.trace"
+        self.player.environment["VEXO_SOUND_TRACE"] = str(trace)
+        self.player.start("demo", "-soundcard", "1", "-sb", "16")
+        self.wait_for_title()
+        piece = RECORDING_RATE // 200  # the recorder hands over 5 ms at a time
+        for stall in (0.2, 1, 5, 15):
+            stopped = time.monotonic()
+            server.send_signal(signal.SIGSTOP)
+            time.sleep(stall)
+            continued = time.monotonic()
+            server.send_signal(signal.SIGCONT)
+            time.sleep(0.5)
+            with start_recording(self.player, latency_ms=5) as recorder:
+                samples = array.array("h", recorder.stdout.read(2 * piece))
+                heard_from = time.monotonic() - 0.005
+                samples.frombytes(recorder.stdout.read(2 * int((continued + 1 - heard_from) * RECORDING_RATE)))
+                pressed = time.monotonic()
+                self.player.run("xdotool", "keydown", "Shift_L")  # button D
+                samples.frombytes(recorder.stdout.read(2 * 3 * RECORDING_RATE))
+                recorder.terminate()
+            self.player.run("xdotool", "keyup", "Shift_L")
+            time.sleep(0.5)  # for the tone to end
+
+            device, events = read_trace(trace)
+            written = written_between(events, stopped, continued)
+            onset = tone_onset(samples)
+            key_to_tone = None if onset is None else 1000 * (heard_from + onset - pressed)
+            settled = int((continued + 2 - heard_from) * RECORDING_RATE)
+            gaps = [ms for _, ms in silent_runs(samples, settled)]
+            key = "never" if key_to_tone is None else f"{key_to_tone:.0f} ms"
+            print(f"stall {stall} s: {written} frames written of the {device['capacity']} it holds, key to tone {key},"
+                  f" longest gap after 2 s {max(gaps, default=0):.1f} ms", file=sys.stderr)
+            with self.subTest(stall=stall):
+                self.assertLessEqual(written, device["capacity"])
+                self.assertIsNotNone(onset)
+                self.assertLess(key_to_tone, 250)
+                self.assertGreater(key_to_tone, 0)
+                self.assertLess(max(gaps, default=0), 5)
 
     def test_a_signal_ends_it(self):
         self.player.start("demo", "-soundcard", "0")
