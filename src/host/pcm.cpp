@@ -117,13 +117,18 @@ std::optional<pcm_grant> pcm_open(int rate, int channels) {
     std::vector<std::string> failures;
     std::unique_ptr<pcm_output> output = open_sound_server(rate, channels);
     std::optional<long> lead = start(*output, failures);
-    if (!lead) {
-        // A server that has hung would hold ALSA up as well, where the host leads ALSA's default device to it.
-        const bool silent = output->server_silent;
+    // Where a host has a sound server, its configuration of ALSA usually leads the default device to that server,
+    // which would hold ALSA up as well when it does not answer. ALSA's own configuration leads to the card.
+    const pcm_output::server_contact contact = output->contact;
+    const auto try_alsa = [&](alsa_configuration configuration) {
         output.reset();
-        output = open_alsa(rate, channels, silent ? alsa_configuration::own : alsa_configuration::host);
+        output = open_alsa(rate, channels, configuration);
         lead = start(*output, failures);
-    }
+    };
+    if (!lead && contact != pcm_output::server_contact::silent)
+        try_alsa(alsa_configuration::host);
+    if (!lead && contact != pcm_output::server_contact::none)
+        try_alsa(alsa_configuration::own);
     if (!lead) {
         for (const std::string& failure : failures)
             std::printf("%s\n", failure.c_str());

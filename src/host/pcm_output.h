@@ -17,8 +17,9 @@ public:
     long period = 0;    ///< the steps in which it plays and reports
     /// Why it did not open or start, or why it cannot go on; empty while all is well.
     std::string failure;
-    /// It reached a sound server that did not answer. Another way to the same server would not be answered either.
-    bool server_silent = false;
+    /// How far it came with a sound server. ALSA's default device may lead to a server that answered, and would be
+    /// held up by one that did not answer.
+    enum class server_contact { none, answered, silent } contact = server_contact::none;
 
     /// Playing starts when so many frames are queued, and again after it has run dry. False, with `failure` set,
     /// when it cannot start.

@@ -27,7 +27,8 @@ constexpr long period_microseconds = 15'000;
 constexpr long buffer_microseconds = 200'000;
 /// How long the server may take to answer the connection, the stream and the first report, all told. One that takes
 /// longer has hung, and the program starts without it.
-constexpr auto patience = std::chrono::seconds(3);
+constexpr int patience_seconds = 2;
+constexpr auto patience = std::chrono::seconds(patience_seconds);
 /// A report asked for so long ago and not given: the server has stopped, and what it holds is no longer known. It
 /// answers within a millisecond or two when it runs.
 constexpr auto longest_answer = std::chrono::milliseconds(100);
@@ -49,11 +50,14 @@ public:
             refused("out of memory");
             return;
         }
-        if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+        if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
             refused(pa_strerror(pa_context_errno(context)));
-        else if (wait_until([this] { return settled(pa_context_get_state(context)); }) &&
-                 pa_context_get_state(context) != PA_CONTEXT_READY)
-            refused(pa_strerror(pa_context_errno(context)));
+        } else if (wait_until([this] { return settled(pa_context_get_state(context)); })) {
+            if (pa_context_get_state(context) == PA_CONTEXT_READY)
+                contact = server_contact::answered;
+            else
+                refused(pa_strerror(pa_context_errno(context)));
+        }
     }
 
     bool start_at(long frames) override {
@@ -215,11 +219,8 @@ private:
             if (pa_mainloop_iterate(loop, 0, nullptr) < 0)
                 return refused(pa_strerror(pa_context_errno(context)));
             if (steady::now() > deadline) {
-                server_silent = true;
-                return refused(format_text("no answer within %lld s",
-                                           static_cast<long long>(
-                                               std::chrono::duration_cast<std::chrono::seconds>(patience).count()))
-                                   .c_str());
+                contact = server_contact::silent;
+                return refused(format_text("no answer within %d s", patience_seconds).c_str());
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }

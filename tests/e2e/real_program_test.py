@@ -6,6 +6,8 @@ real_program_test.py VEXO CARTRIDGE [TEST]
 import array
 import ctypes
 import signal
+import socket
+import subprocess
 import sys
 import time
 import unittest
@@ -22,6 +24,19 @@ def plane_column(rows):
     """The middle of the only pure red in the picture; None when there is none."""
     columns = sorted(x for row in rows for x, (r, g, b) in enumerate(row) if r > 230 and g < 85 and b < 95)
     return columns[len(columns) // 2] if len(columns) > 20 else None
+
+
+def message_shown(rows):
+    """Whether the interface's message box stands at the foot of the picture: the top of its frame is a white line
+    across most of it, which the game's own picture never has there."""
+    def longest_white_run(row):
+        longest = run = 0
+        for pixel in row:
+            run = run + 1 if min(pixel) > 200 else 0
+            longest = max(longest, run)
+        return longest
+
+    return any(longest_white_run(row) > len(row) // 2 for row in rows[len(rows) * 3 // 4 :])
 
 
 def pitch_of(samples, rate=RECORDING_RATE):
@@ -115,21 +130,86 @@ class RealProgram(unittest.TestCase):
         time.sleep(1.5)
         self.assertAlmostEqual(pitch_of(self.record(1.5)), 440, delta=3)
 
-    def test_sounds_through_alsa_where_no_sound_server_answers(self):
-        home = self.player.directory / "alsa"
-        home.mkdir()
-        written = home / "sound.raw"
-        (home / ".asoundrc").write_text(f'pcm.!default {{ type file slave.pcm "null" file "{written}" format "raw" }}\n')
-        self.player.environment.update(HOME=str(home), XDG_RUNTIME_DIR=str(home), PULSE_SERVER=f"unix:{home}/none")
-        self.player.start("demo", "-soundcard", "1", "-sb", "16")
+    def alsa_file(self):
+        """A file that ALSA's default device writes to, as a card would play."""
+        return f'{{ type file slave.pcm {{ type null }} file "{self.player.directory / "alsa.raw"}" format "raw" }}'
+
+    def plays_the_tone_to_the_alsa_file(self):
         self.wait_for_title()
         self.player.run("xdotool", "keydown", "Shift_L")  # button D
         time.sleep(1.5)
         self.player.hold("Escape", 0.3)
         code, output = self.player.finish()
         self.assertEqual(code, 0, output)
-        last_second = array.array("h", written.read_bytes())[-2 * 22050 :]
+        last_second = array.array("h", (self.player.directory / "alsa.raw").read_bytes())[-2 * 22050 :]
         self.assertAlmostEqual(pitch_of(last_second[::2], 22050), 440, delta=3)  # the left channel
+        return output
+
+    def test_sounds_through_alsa_where_no_sound_server_answers(self):
+        home = self.player.directory / "alsa"
+        home.mkdir()
+        (home / ".asoundrc").write_text(f"pcm.!default {self.alsa_file()}\n")
+        self.player.environment.update(HOME=str(home), XDG_RUNTIME_DIR=str(home), PULSE_SERVER=f"unix:{home}/none")
+        self.player.start("demo", "-soundcard", "1", "-sb", "16")
+        self.plays_the_tone_to_the_alsa_file()
+
+    def lead_alsa_to_the_sound_server(self, card):
+        """ALSA's default device as a host with the sound server's ALSA plugin has it: the host's configuration leads
+        it to the server, and ALSA's own names a card, here a file, or none."""
+        home = self.player.directory / "home"
+        home.mkdir(exist_ok=True)
+        self.player.environment.setdefault("HOME", str(home))
+        (Path(self.player.environment["HOME"]) / ".asoundrc").write_text("pcm.!default { type pulse }\n")
+        alsa = self.player.directory / "alsa-configuration"
+        alsa.mkdir(exist_ok=True)
+        hooks = '@hooks [ { func load files [ "~/.asoundrc" ] errors false } ]\n'
+        (alsa / "alsa.conf").write_text(hooks + (f"pcm.!default {self.alsa_file()}\n" if card else ""))
+        self.player.environment["ALSA_CONFIG_DIR"] = str(alsa)
+
+    def test_sounds_through_alsa_where_the_sound_server_has_no_sink(self):
+        home = self.player.directory / "home"
+        self.player.environment.update(HOME=str(home), XDG_RUNTIME_DIR=str(home), PULSE_SERVER=f"unix:{home}/socket")
+        self.lead_alsa_to_the_sound_server(card=True)
+        module = f"module-native-protocol-unix auth-anonymous=1 socket={home}/socket"
+        command = ["pulseaudio", "-n", "--exit-idle-time=-1", f"--load={module}"]
+        server = subprocess.Popen(command, env=self.player.environment, stderr=subprocess.DEVNULL)
+        self.addCleanup(server.wait)
+        self.addCleanup(server.terminate)
+        wait_for("the sound server", lambda: self.player.run("pactl", "info").returncode == 0)
+        self.player.start("demo", "-soundcard", "1", "-sb", "16")
+        self.plays_the_tone_to_the_alsa_file()
+
+    def test_starts_at_once_when_the_sound_server_hangs(self):
+        with self.subTest("a server that was stopped, and a card"):
+            server = self.start_sound_server()
+            self.lead_alsa_to_the_sound_server(card=True)
+            server.send_signal(signal.SIGSTOP)
+            self.player.start("demo", "-soundcard", "1", "-sb", "16")
+            print(f"a stopped server: the window after {self.player.seconds_to_window:.2f} s", file=sys.stderr)
+            self.assertLess(self.player.seconds_to_window, 4)
+            self.plays_the_tone_to_the_alsa_file()
+
+        with self.subTest("a socket that never answers, and no card"), socket.socket(socket.AF_UNIX) as silent:
+            silent.bind(str(self.player.directory / "silent"))
+            silent.listen()
+            self.player.environment["PULSE_SERVER"] = f"unix:{self.player.directory / 'silent'}"
+            self.lead_alsa_to_the_sound_server(card=False)
+            began = time.monotonic()
+            game = self.player.run(self.player.vexo, "demo", "-soundcard", "1", timeout=60)
+            seconds = time.monotonic() - began
+            failed = game.stdout.find("audio initialization failed")
+            print(f"a silent socket: ended after {seconds:.2f} s, with\n{game.stdout[failed - 200 :]}", file=sys.stderr)
+            self.assertLess(seconds, 4)
+            self.assertEqual(game.returncode, 1)
+            self.assertTrue(
+                game.stdout.endswith(
+                    "Sound server: no answer within 2 s\n"
+                    "ALSA: the card's own default device: No such file or directory\n"
+                    "audio initialization failed\n"
+                    "Unable to initialize system\n"
+                ),
+                game.stdout,
+            )
 
     def test_sound_keeps_up_after_the_sound_server_stalls(self):
         server = self.start_sound_server()
@@ -171,6 +251,25 @@ class RealProgram(unittest.TestCase):
                 self.assertLess(key_to_tone, 250)
                 self.assertGreater(key_to_tone, 0)
                 self.assertLess(max(gaps, default=0), 5)
+
+    def test_says_once_that_the_sound_output_is_lost(self):
+        server = self.start_sound_server()
+        self.player.start("demo", "-soundcard", "1", "-sb", "16")
+        before = self.wait_for_title()
+        self.assertFalse(message_shown(self.player.snapshot()))
+        server.kill()
+        server.wait()
+        time.sleep(0.3)
+        self.assertTrue(message_shown(self.player.snapshot()))
+        time.sleep(2.5)  # a message stands for two seconds
+        self.assertFalse(message_shown(self.player.snapshot()))
+        self.player.hold("Left", 0.5)  # the game goes on without sound
+        self.assertLess(plane_column(self.player.snapshot()), before - 20)
+        self.player.hold("Escape", 0.3)
+        code, output = self.player.finish()
+        self.assertEqual(code, 0, output)
+        self.assertEqual(output.count("Sound output interrupted"), 1, output)
+        self.assertIn("\nSound output interrupted: Connection terminated\n", output)
 
     def test_a_signal_ends_it(self):
         self.player.start("demo", "-soundcard", "0")
