@@ -99,6 +99,7 @@ class Player:
         shutil.copy(Path(cartridge) / "neogeo.drv", self.directory)
         (self.directory / "roms").symlink_to(Path(cartridge).resolve() / "roms")
         self.game = self.window = None
+        self.seconds_to_window = None  # from the program's start, as of the last start
 
         command = ["Xvfb", "-displayfd", "1", "-noreset", "-screen", "0", "1280x1024x24"]
         self.server = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
@@ -122,6 +123,7 @@ class Player:
         """Starts a game and answers its start-up screens."""
         log = self.directory / "error.log"
         log.unlink(missing_ok=True)
+        launched = time.monotonic()
         self.game = subprocess.Popen(
             [self.vexo, "-log", *arguments],
             cwd=self.directory,
@@ -141,6 +143,7 @@ class Player:
             return "Machine reset" in log.read_text(errors="replace")
 
         self.window = wait_for("the window", window)
+        self.seconds_to_window = time.monotonic() - launched
         wait_for("the machine to start", machine_runs)
 
     def hold(self, key, seconds):

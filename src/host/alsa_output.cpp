@@ -4,9 +4,11 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 
 #include "host/pcm_output.h"
 #include "util/log.h"
+#include "util/text.h"
 
 namespace {
 
@@ -25,10 +27,26 @@ void log_alsa_error(const char* /*file*/, int /*line*/, const char* function, in
     va_end(arguments);
 }
 
-bool succeeds(long result) {
-    if (result < 0)
-        log_error("ALSA: %s\n", snd_strerror(static_cast<int>(result)));
-    return result >= 0;
+/// ALSA's own configuration file without the hooks at its top, which load what the host and the user add to it: the
+/// sound server's plugin, and a hook that asks the server whether it runs before the device is even named. The
+/// cards' own files are still loaded as a device is looked up. Null when it cannot be read.
+snd_config_t* own_configuration() {
+    snd_config_t* top = nullptr;
+    snd_input_t* input = nullptr;
+    if (snd_config_top(&top) < 0)
+        return nullptr;
+    const std::string path = std::string(snd_config_topdir()) + "/alsa.conf";
+    const bool loaded = snd_input_stdio_open(&input, path.c_str(), "r") >= 0 && snd_config_load(top, input) >= 0;
+    if (input)
+        snd_input_close(input);
+    snd_config_t* hooks = nullptr;
+    if (loaded && snd_config_search(top, "@hooks", &hooks) >= 0)
+        snd_config_delete(hooks);
+    if (!loaded) {
+        snd_config_delete(top);
+        return nullptr;
+    }
+    return top;
 }
 
 class alsa_output final : public pcm_output {
@@ -38,11 +56,20 @@ public:
             snd_pcm_close(handle);
     }
 
-    bool open(unsigned asked_rate, int asked_channels) {
+    bool open(unsigned asked_rate, int asked_channels, alsa_configuration configuration) {
         rate = asked_rate;
         channels = asked_channels;
         snd_lib_error_set_handler(log_alsa_error);
-        return succeeds(snd_pcm_open(&handle, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK)) && set_format();
+        if (configuration == alsa_configuration::host)
+            return succeeds(snd_pcm_open(&handle, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK)) && set_format();
+
+        device = "the card's own default device";
+        snd_config_t* own = own_configuration();
+        if (!own)
+            return succeeds(-ENOENT);
+        const int opened = snd_pcm_open_lconf(&handle, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK, own);
+        snd_config_delete(own);
+        return succeeds(opened) && set_format();
     }
 
     bool start_at(long frames) override {
@@ -90,6 +117,13 @@ public:
     bool usable() const override { return handle != nullptr; }
 
 private:
+    /// Keeps the first failure's reason.
+    bool succeeds(long result) {
+        if (result < 0 && failure.empty())
+            failure = format_text("ALSA: %s: %s", device, snd_strerror(static_cast<int>(result)));
+        return result >= 0;
+    }
+
     bool set_format() {
         snd_pcm_hw_params_t* params = nullptr;
         snd_pcm_hw_params_alloca(&params);
@@ -116,22 +150,24 @@ private:
             note_underrun();
         else
             note_event("error", error);
-        log_error("Sound output interrupted: %s\n",
-                  error == -EPIPE ? "it ran dry" : snd_strerror(static_cast<int>(error)));
-        if (!succeeds(snd_pcm_prepare(handle))) {
+        const std::string why = format_text("Sound output interrupted: %s",
+                                            error == -EPIPE ? "it ran dry" : snd_strerror(static_cast<int>(error)));
+        log_error("%s\n", why.c_str());
+        if (snd_pcm_prepare(handle) < 0) {
+            failure = why;
             snd_pcm_close(handle);
             handle = nullptr;
         }
     }
 
     snd_pcm_t* handle = nullptr;
+    const char* device = "default";
 };
 
 }  // namespace
 
-std::unique_ptr<pcm_output> open_alsa(unsigned rate, int channels) {
+std::unique_ptr<pcm_output> open_alsa(unsigned rate, int channels, alsa_configuration configuration) {
     auto output = std::make_unique<alsa_output>();
-    if (!output->open(rate, channels))
-        return nullptr;
+    output->open(rate, channels, configuration);
     return output;
 }

@@ -1,5 +1,5 @@
-// The sound output: a sound server's own protocol where one answers, else ALSA's default device, which on most
-// hosts also reaches a sound server.
+// The sound output: a sound server's own protocol where one answers and plays, else ALSA's default device, which on
+// most hosts also reaches a sound server.
 
 #include "host/pcm.h"
 
@@ -8,8 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <string>
+#include <vector>
 
 #include "host/pcm_output.h"
+#include "util/files.h"
+#include "util/log.h"
 
 namespace {
 
@@ -78,9 +82,23 @@ bool runs_low(long held) {
     return held > 0 && held < static_cast<long>(pcm.output->rate * low_milliseconds / 1000) && pcm.output->running();
 }
 
+/// The game goes on without sound, and the player is told once, as of any other failure during play.
 void let_go_if_broken() {
-    if (pcm.output && !pcm.output->usable())
+    if (pcm.output && !pcm.output->usable()) {
+        report_failure(pcm.output->failure);
         pcm_close();
+    }
+}
+
+/// Starts it at its lead, and answers the lead; nothing, with the reason added to `failures`, when it does not start.
+std::optional<long> start(pcm_output& output, std::vector<std::string>& failures) {
+    const long usual = output.rate * lead_milliseconds / 1000;
+    const long lead = std::min(std::max(usual, min_periods_of_lead * output.period), output.capacity * 2 / 3);
+    if (output.failure.empty() && output.start_at(lead))
+        return lead;
+    log_error("%s\n", output.failure.c_str());
+    failures.push_back(output.failure);
+    return std::nullopt;
 }
 
 }  // namespace
@@ -96,19 +114,29 @@ void note_event(const char* event, long frames) {
 
 std::optional<pcm_grant> pcm_open(int rate, int channels) {
     pcm_close();
-    pcm.output = open_sound_server(rate, channels);
-    if (!pcm.output)
-        pcm.output = open_alsa(rate, channels);
-    if (pcm.output) {
-        pcm_output& output = *pcm.output;
-        const long usual = output.rate * lead_milliseconds / 1000;
-        const long lead = std::min(std::max(usual, min_periods_of_lead * output.period), output.capacity * 2 / 3);
-        open_trace();
-        if (output.start_at(lead))
-            return pcm_grant{static_cast<int>(output.rate), static_cast<int>(lead)};
+    std::vector<std::string> failures;
+    std::unique_ptr<pcm_output> output = open_sound_server(rate, channels);
+    std::optional<long> lead = start(*output, failures);
+    // Where a host has a sound server, its configuration of ALSA usually leads the default device to that server,
+    // which would hold ALSA up as well when it does not answer. ALSA's own configuration leads to the card.
+    const pcm_output::server_contact contact = output->contact;
+    const auto try_alsa = [&](alsa_configuration configuration) {
+        output.reset();
+        output = open_alsa(rate, channels, configuration);
+        lead = start(*output, failures);
+    };
+    if (!lead && contact != pcm_output::server_contact::silent)
+        try_alsa(alsa_configuration::host);
+    if (!lead && contact != pcm_output::server_contact::none)
+        try_alsa(alsa_configuration::own);
+    if (!lead) {
+        for (const std::string& failure : failures)
+            std::printf("%s\n", failure.c_str());
+        return std::nullopt;
     }
-    pcm_close();
-    return std::nullopt;
+    pcm.output = std::move(output);
+    open_trace();
+    return pcm_grant{static_cast<int>(pcm.output->rate), static_cast<int>(*lead)};
 }
 
 void pcm_close() {
@@ -148,6 +176,6 @@ void pcm_write(std::span<const int16_t> samples) {
     if (taken != frames)
         trace("short", held, taken.value_or(-1));
     pcm.last_write = now;
-    pcm.held_after_write = held > 0 ? held + taken.value_or(0) : 0;
+    pcm.held_after_write = held > 0 && pcm.output && pcm.output->running() ? held + taken.value_or(0) : 0;
     let_go_if_broken();
 }

@@ -8,12 +8,15 @@ import ctypes
 import re
 import signal
 import stat
+import socket
+import subprocess
 import sys
 import time
 import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "scripts"))
+from sound_recording import read_trace, silent_runs, tone_onset, written_between  # noqa: E402
 from xvfb_player import RECORDING_RATE, Player, start_recording, start_sound_server, wait_for  # noqa: E402
 
 VEXO, CARTRIDGE = sys.argv[1:3]
@@ -139,6 +142,8 @@ class RealProgram(unittest.TestCase):
         server = start_sound_server(self.player)
         self.addCleanup(server.wait)
         self.addCleanup(server.terminate)
+        self.addCleanup(server.send_signal, signal.SIGCONT)  # a stopped server would not end
+        return server
 
     def record(self, seconds):
         with start_recording(self.player) as recorder:
@@ -181,21 +186,145 @@ class RealProgram(unittest.TestCase):
         time.sleep(1.5)
         self.assertAlmostEqual(pitch_of(self.record(1.5)), 440, delta=3)
 
-    def test_sounds_through_alsa_where_no_sound_server_answers(self):
-        home = self.player.directory / "alsa"
-        home.mkdir()
-        written = home / "sound.raw"
-        (home / ".asoundrc").write_text(f'pcm.!default {{ type file slave.pcm "null" file "{written}" format "raw" }}\n')
-        self.player.environment.update(HOME=str(home), XDG_RUNTIME_DIR=str(home), PULSE_SERVER=f"unix:{home}/none")
-        self.player.start("demo", "-soundcard", "1", "-sb", "16")
+    def alsa_file(self):
+        """A file that ALSA's default device writes to, as a card would play."""
+        return f'{{ type file slave.pcm {{ type null }} file "{self.player.directory / "alsa.raw"}" format "raw" }}'
+
+    def plays_the_tone_to_the_alsa_file(self):
         self.wait_for_title()
         self.player.run("xdotool", "keydown", "Shift_L")  # button D
         time.sleep(1.5)
         self.player.hold("Escape", 0.3)
         code, output = self.player.finish()
         self.assertEqual(code, 0, output)
-        last_second = array.array("h", written.read_bytes())[-2 * 22050 :]
+        last_second = array.array("h", (self.player.directory / "alsa.raw").read_bytes())[-2 * 22050 :]
         self.assertAlmostEqual(pitch_of(last_second[::2], 22050), 440, delta=3)  # the left channel
+        return output
+
+    def test_sounds_through_alsa_where_no_sound_server_answers(self):
+        home = self.player.directory / "alsa"
+        home.mkdir()
+        (home / ".asoundrc").write_text(f"pcm.!default {self.alsa_file()}\n")
+        self.player.environment.update(HOME=str(home), XDG_RUNTIME_DIR=str(home), PULSE_SERVER=f"unix:{home}/none")
+        self.player.start("demo", "-soundcard", "1", "-sb", "16")
+        self.plays_the_tone_to_the_alsa_file()
+
+    def lead_alsa_to_the_sound_server(self, card):
+        """ALSA's default device as a host with the sound server's ALSA plugin has it: the host's configuration leads
+        it to the server, and ALSA's own names a card, here a file, or none."""
+        home = self.player.directory / "home"
+        home.mkdir(exist_ok=True)
+        self.player.environment.setdefault("HOME", str(home))
+        (Path(self.player.environment["HOME"]) / ".asoundrc").write_text("pcm.!default { type pulse }\n")
+        alsa = self.player.directory / "alsa-configuration"
+        alsa.mkdir(exist_ok=True)
+        hooks = '@hooks [ { func load files [ "~/.asoundrc" ] errors false } ]\n'
+        (alsa / "alsa.conf").write_text(hooks + (f"pcm.!default {self.alsa_file()}\n" if card else ""))
+        self.player.environment["ALSA_CONFIG_DIR"] = str(alsa)
+
+    def test_sounds_through_alsa_where_the_sound_server_has_no_sink(self):
+        home = self.player.directory / "home"
+        self.player.environment.update(HOME=str(home), XDG_RUNTIME_DIR=str(home), PULSE_SERVER=f"unix:{home}/socket")
+        self.lead_alsa_to_the_sound_server(card=True)
+        module = f"module-native-protocol-unix auth-anonymous=1 socket={home}/socket"
+        command = ["pulseaudio", "-n", "--exit-idle-time=-1", f"--load={module}"]
+        server = subprocess.Popen(command, env=self.player.environment, stderr=subprocess.DEVNULL)
+        self.addCleanup(server.wait)
+        self.addCleanup(server.terminate)
+        wait_for("the sound server", lambda: self.player.run("pactl", "info").returncode == 0)
+        self.player.start("demo", "-soundcard", "1", "-sb", "16")
+        self.plays_the_tone_to_the_alsa_file()
+
+    def test_starts_at_once_when_the_sound_server_hangs(self):
+        with self.subTest("a server that was stopped, and a card"):
+            server = self.start_sound_server()
+            self.lead_alsa_to_the_sound_server(card=True)
+            server.send_signal(signal.SIGSTOP)
+            self.player.start("demo", "-soundcard", "1", "-sb", "16")
+            print(f"a stopped server: the window after {self.player.seconds_to_window:.2f} s", file=sys.stderr)
+            self.assertLess(self.player.seconds_to_window, 4)
+            self.plays_the_tone_to_the_alsa_file()
+
+        with self.subTest("a socket that never answers, and no card"), socket.socket(socket.AF_UNIX) as silent:
+            silent.bind(str(self.player.directory / "silent"))
+            silent.listen()
+            self.player.environment["PULSE_SERVER"] = f"unix:{self.player.directory / 'silent'}"
+            self.lead_alsa_to_the_sound_server(card=False)
+            began = time.monotonic()
+            game = self.player.run(self.player.vexo, "demo", "-soundcard", "1", timeout=60)
+            seconds = time.monotonic() - began
+            failed = game.stdout.find("audio initialization failed")
+            print(f"a silent socket: ended after {seconds:.2f} s, with\n{game.stdout[failed - 200 :]}", file=sys.stderr)
+            self.assertLess(seconds, 4)
+            self.assertEqual(game.returncode, 1)
+            self.assertTrue(
+                game.stdout.endswith(
+                    "Sound server: no answer within 2 s\n"
+                    "ALSA: the card's own default device: No such file or directory\n"
+                    "audio initialization failed\n"
+                    "Unable to initialize system\n"
+                ),
+                game.stdout,
+            )
+
+    def test_sound_keeps_up_after_the_sound_server_stalls(self):
+        server = self.start_sound_server()
+        trace = self.player.directory / "sound.trace"
+        self.player.environment["VEXO_SOUND_TRACE"] = str(trace)
+        self.player.start("demo", "-soundcard", "1", "-sb", "16")
+        self.wait_for_title()
+        piece = RECORDING_RATE // 200  # the recorder hands over 5 ms at a time
+        for stall in (0.2, 1, 5, 15):
+            stopped = time.monotonic()
+            server.send_signal(signal.SIGSTOP)
+            time.sleep(stall)
+            continued = time.monotonic()
+            server.send_signal(signal.SIGCONT)
+            time.sleep(0.5)
+            with start_recording(self.player, latency_ms=5) as recorder:
+                samples = array.array("h", recorder.stdout.read(2 * piece))
+                heard_from = time.monotonic() - 0.005
+                samples.frombytes(recorder.stdout.read(2 * int((continued + 1 - heard_from) * RECORDING_RATE)))
+                pressed = time.monotonic()
+                self.player.run("xdotool", "keydown", "Shift_L")  # button D
+                samples.frombytes(recorder.stdout.read(2 * 3 * RECORDING_RATE))
+                recorder.terminate()
+            self.player.run("xdotool", "keyup", "Shift_L")
+            time.sleep(0.5)  # for the tone to end
+
+            device, events = read_trace(trace)
+            written = written_between(events, stopped, continued)
+            onset = tone_onset(samples)
+            key_to_tone = None if onset is None else 1000 * (heard_from + onset - pressed)
+            settled = int((continued + 2 - heard_from) * RECORDING_RATE)
+            gaps = [ms for _, ms in silent_runs(samples, settled)]
+            key = "never" if key_to_tone is None else f"{key_to_tone:.0f} ms"
+            print(f"stall {stall} s: {written} frames written of the {device['capacity']} it holds, key to tone {key},"
+                  f" longest gap after 2 s {max(gaps, default=0):.1f} ms", file=sys.stderr)
+            with self.subTest(stall=stall):
+                self.assertLessEqual(written, device["capacity"])
+                self.assertIsNotNone(onset)
+                self.assertLess(key_to_tone, 250)
+                self.assertGreater(key_to_tone, 0)
+                self.assertLess(max(gaps, default=0), 5)
+
+    def test_says_once_that_the_sound_output_is_lost(self):
+        server = self.start_sound_server()
+        self.player.start("demo", "-soundcard", "1", "-sb", "16")
+        before = self.wait_for_title()
+        self.assertIsNone(message_lines(self.player.picture()))
+        server.kill()
+        server.wait()
+        self.message_shown("Sound output interrupted: Connection terminated")
+        time.sleep(2.5)  # a message stands for two seconds
+        self.assertIsNone(message_lines(self.player.picture()))
+        self.player.hold("Left", 0.5)  # the game goes on without sound
+        self.assertLess(plane_column(self.player.snapshot()), before - 20)
+        self.player.hold("Escape", 0.3)
+        code, output = self.player.finish()
+        self.assertEqual(code, 0, output)
+        self.assertEqual(output.count("Sound output interrupted"), 1, output)
+        self.assertIn("\nSound output interrupted: Connection terminated\n", output)
 
     def test_a_signal_ends_it(self):
         self.player.start("demo", "-soundcard", "0")
