@@ -61,7 +61,8 @@ public:
         channels = asked_channels;
         snd_lib_error_set_handler(log_alsa_error);
         if (configuration == alsa_configuration::host)
-            return succeeds(snd_pcm_open(&handle, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK)) && set_format();
+            return succeeds(snd_pcm_open(&handle, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK)) &&
+                   set_format();
 
         device = "the card's own default device";
         snd_config_t* own = own_configuration();
