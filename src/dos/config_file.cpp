@@ -211,23 +211,6 @@ std::string users_text(std::string_view written) {
     return text;
 }
 
-/// Why a file that is there could not be read.
-std::string read_failure(const fs::path& path) {
-    std::error_code error;
-    const fs::file_status status = fs::status(path, error);
-    if (error)
-        return error.message();
-    if (fs::is_directory(status))
-        return std::strerror(EISDIR);
-    if (!fs::is_regular_file(status))
-        return "Not a regular file";
-    const int handle = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (handle < 0)
-        return std::strerror(errno);
-    close(handle);
-    return std::strerror(EFBIG);
-}
-
 }  // namespace
 
 void config_open(const char* file_name) {
@@ -244,7 +227,7 @@ void config_open(const char* file_name) {
     const bool is_missing = access(file_name, F_OK) != 0;
     if (!text && !is_missing && !ignore_config_flag)
         std::printf("Unable to read %s: %s. It is left as it is, and the built-in settings are used\n", file_name,
-                    read_failure(file_name).c_str());
+                    unreadable_because(file_name).c_str());
     file.may_save = (text || is_missing) && start_draft(file.saved_text);
     if (file.may_save)
         set_config_file(draft_path().c_str());

@@ -170,7 +170,6 @@ void report_failure(const std::string& text) {
     ui_failure_show(text);
 }
 
-/// Why `read_file` gives nothing for `path`.
 std::string unreadable_because(const fs::path& path) {
     struct stat status {};
     if (stat(path.c_str(), &status) != 0)

@@ -25,6 +25,8 @@ file_ptr open_for_reading(const std::filesystem::path& path);
 /// The contents of a regular file, or nothing when it cannot be read whole.
 std::optional<std::vector<uint8_t>> read_file(const std::filesystem::path& path);
 std::optional<std::string> read_text_file(const std::filesystem::path& path);
+/// Why `read_file` gives nothing for `path`, in the system's words.
+std::string unreadable_because(const std::filesystem::path& path);
 
 /// Replaces a file through a temporary one and a rename, so that a crash leaves the old contents or the new.
 /// Creates the directory when it is missing. The new file keeps the owner and mode of the one it replaces, and a
