@@ -65,6 +65,8 @@ osd_bitmap* osd_display_create(int width, int height, unsigned video_attributes)
 void osd_display_close();
 
 struct frame_skip_setting {
+    static constexpr int highest_level = 11;  ///< one frame of every twelve is always drawn
+
     int level = 0;  ///< so many frames of every twelve are not drawn
     bool automatic = false;
 };

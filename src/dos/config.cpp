@@ -247,26 +247,48 @@ std::optional<std::string_view> what_is_wanted(const option& key, const option_t
     return std::nullopt;
 }
 
-/// Takes the value from `where` unless it is not understood, which is named on the console.
-void take(option_text& value, option_text given, const option& key, const std::string& where) {
+/// A number of frames to skip beyond those there are becomes the nearest that there is, and is named.
+template <typename Description>
+void keep_in_range(option_text& value, const option& key, Description where) {
+    const std::string* const* string = std::get_if<std::string*>(&key.target);
+    const std::optional<int> level = whole_number(value.text, 10);
+    if (!string || *string != &raw.frameskip || !level)
+        return;
+    const int used = std::clamp(*level, 0, frame_skip_setting::highest_level);
+    if (used != *level) {
+        std::printf("%s: %s goes from 0 to %d, so %d is used\n", where().c_str(), key.key,
+                    frame_skip_setting::highest_level, used);
+        value.text = std::to_string(used);
+    }
+}
+
+/// Takes the value from where `where` tells unless it is not understood, which is named on the console.
+template <typename Description>
+void take(option_text& value, option_text given, const option& key, Description where) {
     if (const std::optional<std::string_view> wanted = what_is_wanted(key, given)) {
-        std::printf("Ignoring %s: it is not %.*s, so %s stays %s\n", where.c_str(), static_cast<int>(wanted->size()),
-                    wanted->data(), key.key, value.text.c_str());
+        std::printf("Ignoring %s: it is not %.*s, so %s stays %s\n", where().c_str(), static_cast<int>(wanted->size()),
+                    wanted->data(), key.key, config_quoted(value.text).c_str());
         return;
     }
     value = std::move(given);
+    keep_in_range(value, key, where);
 }
 
-/// The built-in default, then the key's section, then the game's.
+/// The built-in default, then the key's section, then the game's. A key that its section lacks is added to it.
 option_text text_in_file(const option& key, const game_driver* game) {
     option_text value{key.fallback, 10};
     if (ignore_config_flag)
         return value;
-    if (!get_config_string(key.section, key.key, nullptr))
-        set_config_string(key.section, key.key, key.fallback);
     for (const char* section : {key.section, game ? game->name.c_str() : nullptr}) {
-        if (const char* text = section ? get_config_string(section, key.key, nullptr) : nullptr)
-            take(value, {text}, key, format_text("%s = %s in [%s] of %s", key.key, text, section, config_file_name()));
+        const char* text = section ? get_config_string(section, key.key, nullptr) : nullptr;
+        if (!text && section == key.section)
+            set_config_string(key.section, key.key, key.fallback);
+        if (text) {
+            take(value, {text}, key, [&] {
+                return format_text("%s in [%s] of %s", config_quoted(format_text("%s = %s", key.key, text)).c_str(),
+                                   section, config_file_name());
+            });
+        }
     }
     return value;
 }
@@ -278,8 +300,9 @@ void read_options(std::span<const option> table, const command_line& line, const
             if (const char* setting = key.is_flag() ? flag_setting(given.name, key) : nullptr)
                 value = {setting};
             else if (!key.is_flag() && given.value && names_value_of(given.name, key))
-                take(value, {*given.value, 10}, key,
-                     format_text("-%s %s", std::string(given.name).c_str(), given.value->c_str()));
+                take(value, {*given.value, 10}, key, [&given] {
+                    return config_quoted(format_text("-%s %s", std::string(given.name).c_str(), given.value->c_str()));
+                });
         }
         std::visit([&value](auto* target) { value.store(target); }, key.target);
     }

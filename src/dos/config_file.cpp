@@ -46,9 +46,22 @@ std::string draft_path() {
     return format_text("/proc/self/fd/%d", file.draft);
 }
 
+/// What the draft holds, read through its own descriptor: the library writes it by name, through a new one.
+std::optional<std::string> draft_text() {
+    std::string text;
+    char block[4096];
+    for (ssize_t count; (count = pread(file.draft, block, sizeof block, static_cast<off_t>(text.size()))) != 0;) {
+        if (count < 0 && errno != EINTR)
+            return std::nullopt;
+        if (count > 0)
+            text.append(block, static_cast<size_t>(count));
+    }
+    return text;
+}
+
 bool start_draft(const std::string& text) {
     file.draft = memfd_create("configuration", MFD_CLOEXEC);
-    return write(file.draft, text.data(), text.size()) == std::ssize(text) && read_text_file(draft_path()) == text;
+    return write(file.draft, text.data(), text.size()) == std::ssize(text) && draft_text() == text;
 }
 
 enum class line_kind { empty, comment, section, other };
@@ -74,13 +87,20 @@ bool is_heading(std::string_view line) {
            (rest.empty() || rest.starts_with('#'));
 }
 
-/// "name = value". The library would read a name up to the first blank, and a line without "=" as a key too.
+/// "name = value". The library would read a name up to the first blank or "#", and a line without "=" as a key too;
+/// its value begins after the blanks and "=" signs that follow the name. A key without a value counts as missing, and
+/// would be given its default in the user's own line.
 std::optional<std::string> key_line(std::string_view line) {
     const size_t equals = line.find('=');
     const std::string_view name = trim(line.substr(0, equals));
-    if (equals == line.npos || name.empty() || has_blank(name) || name.starts_with(';'))
+    if (equals == line.npos || name.empty() || has_blank(name) || name.starts_with(';') || name.find('#') != name.npos)
         return std::nullopt;
-    return std::string(name) + " = " + std::string(trim(line.substr(equals + 1)));
+    std::string_view value = line.substr(equals);
+    while (!value.empty() && (value.front() == '=' || ascii_is_space(value.front())))
+        value.remove_prefix(1);
+    if (trim(value).empty())
+        return std::nullopt;
+    return std::string(name) + " = " + std::string(trim(value));
 }
 
 /// The bytes of a UTF-8 sequence that begins with `lead`; 0 for a byte that cannot begin one.
@@ -94,7 +114,8 @@ size_t sequence_length(uint8_t lead) {
     return lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;
 }
 
-/// The library reads its text as UTF-8 and garbles what is not, so each byte of what is not becomes "?".
+/// The library reads its text as UTF-8 and garbles what is not, so each byte of what is not becomes "?". A character
+/// written in more bytes than it needs is not either: the library would write it back in fewer.
 std::string as_utf8(std::string_view line) {
     std::string text(line);
     for (size_t i = 0; i < text.size();) {
@@ -102,6 +123,8 @@ std::string as_utf8(std::string_view line) {
         bool whole = length > 0 && i + length <= text.size();
         for (size_t at = i + 1; whole && at < i + length; ++at)
             whole = (text[at] & 0xC0) == 0x80;
+        const uint8_t lead = text[i], second = whole && length > 1 ? text[i + 1] : 0xFF;
+        whole = whole && !(lead == 0xE0 && second < 0xA0) && !(lead == 0xF0 && second < 0x90);
         if (!whole)
             text[i] = '?';
         i += whole ? length : 1;
@@ -110,13 +133,15 @@ std::string as_utf8(std::string_view line) {
 }
 
 void report_passed_over(const char* file_name, int number, std::string_view line, const char* why) {
-    std::printf("%s, line %d: \"%s\" is passed over%s\n", file_name, number, std::string(line).c_str(), why);
+    std::printf("%s, line %d: \"%s\" is passed over%s\n", file_name, number, config_quoted(line).c_str(), why);
 }
 
 /// What the library is given for a line, in the form in which it writes the line back. A line that it would read
-/// wrongly, or rewrite, becomes a comment; the user's own text goes back into the file in its place.
-std::string readable_form(std::string_view written, int number, const char* file_name) {
-    const std::string text = as_utf8(written);
+/// wrongly, or rewrite, becomes a comment; the user's own text goes back into the file in its place. The library
+/// ends a line at a lone CR as well, which for the user is a part of the line, so it sees a blank there.
+std::string readable_form(std::string_view written, int number, const char* file_name, bool under_heading) {
+    std::string text = as_utf8(written);
+    std::ranges::replace(text, '\r', ' ');
     const std::string_view line = text, trimmed = trim(line);
     switch (kind_of(line)) {
         case line_kind::empty:
@@ -133,8 +158,11 @@ std::string readable_form(std::string_view written, int number, const char* file
                 return std::string(line);
             if (trimmed.starts_with(';'))  // a comment too, to most people
                 return "#" + std::string(line);
-            if (std::optional<std::string> key = key_line(trimmed))
+            if (std::optional<std::string> key = key_line(trimmed)) {
+                if (!under_heading && file_name)
+                    report_passed_over(file_name, number, written, ": a key is read only under a [section]");
                 return *key;
+            }
             if (file_name)
                 report_passed_over(file_name, number, written,
                                    ": it is neither \"name = value\", a [section] nor a # comment");
@@ -146,6 +174,7 @@ std::string readable_form(std::string_view written, int number, const char* file
 /// A line that is passed over is named on the console, unless the file is not to be read.
 std::vector<user_line> lines_of(std::string_view text, const char* file_name) {
     std::vector<user_line> lines;
+    bool under_heading = false;  // even one that cannot be read, which names the keys under it itself
     while (!text.empty()) {
         const size_t end = text.find('\n');
         std::string_view line = text.substr(0, end), ending = end == text.npos ? "" : "\n";
@@ -155,30 +184,31 @@ std::vector<user_line> lines_of(std::string_view text, const char* file_name) {
         }
         text.remove_prefix(line.size() + ending.size());
         const int number = static_cast<int>(lines.size()) + 1;
-        lines.push_back({std::string(line), std::string(ending), readable_form(line, number, file_name)});
+        lines.push_back(
+            {std::string(line), std::string(ending), readable_form(line, number, file_name, under_heading)});
+        under_heading = under_heading || kind_of(lines.back().readable) == line_kind::section;
     }
     return lines;
 }
 
 /// The library adds a key to a section after the run of lines that follows its name, up to the first empty line,
 /// so a section that runs straight into the next would give its new keys to that one. An empty line goes before
-/// each such section, and before the comments that head it, which leaves every key where it was.
-std::string with_sections_apart(std::string_view text) {
-    std::string apart;
+/// each such section, and before the comments that head it, which leaves every key where it was. Such a line is
+/// the file's own from then on, with the line end of the others.
+void set_sections_apart(std::vector<user_line>& lines) {
     size_t heading = 0;       // where the comments that would head a section begin
     bool follows_gap = true;  // the start of the file counts as one
-    while (!text.empty()) {
-        const std::string_view rest = text;
-        const line_kind kind = kind_of(take_line(text));
-        if (kind == line_kind::section && !follows_gap)
-            apart.insert(heading, 1, '\n');
-        apart += rest.substr(0, rest.size() - text.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const line_kind kind = kind_of(lines[i].readable);
+        if (kind == line_kind::section && !follows_gap) {
+            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(heading), user_line{});
+            ++i;
+        }
         if (kind != line_kind::comment) {
-            heading = apart.size();
+            heading = i + 1;
             follows_gap = kind == line_kind::empty;
         }
     }
-    return apart;
 }
 
 std::string readable_text(const std::vector<user_line>& lines) {
@@ -188,30 +218,97 @@ std::string readable_text(const std::vector<user_line>& lines) {
     return text;
 }
 
-/// The library's text with the user's own lines put back. It writes the lines that it was given in their order,
-/// with its new keys and sections between them; a line that it wrote otherwise than it was given is known by the
-/// line after it, which it wrote as given.
+/// A line with the heading that it is under. The library moves no line to another section, so a line is only ever
+/// matched with one under the same heading.
+struct placed_line {
+    std::string_view heading, text;
+    bool operator==(const placed_line&) const = default;
+};
+
+template <typename Line, typename Text>
+std::vector<placed_line> placed(const std::vector<Line>& lines, Text text_of) {
+    std::vector<placed_line> placed;
+    std::string_view heading;
+    for (const Line& line : lines) {
+        const std::string_view text = text_of(line);
+        if (kind_of(text) == line_kind::section)
+            heading = text;
+        placed.push_back({heading, text});
+    }
+    return placed;
+}
+
+/// The library writes more lines than it was given: the keys and sections that it adds, no more than a hundred. A
+/// file that needed more edits than this has been read otherwise than it was given.
+constexpr int most_edits = 1024;
+
+/// A longest common subsequence of the two lists, by the shortest edit script that turns `given` into `written`
+/// (E. W. Myers, "An O(ND) difference algorithm and its variations", 1986): for each line given, the number of the
+/// written line that is the same line, or nothing. The cost grows with the edits, not the square of the lines.
+std::optional<std::vector<std::optional<size_t>>> common_lines(const std::vector<placed_line>& given,
+                                                               const std::vector<placed_line>& written) {
+    const int n = static_cast<int>(given.size()), m = static_cast<int>(written.size());
+    const int most = std::min(n + m, most_edits);
+    // After d edits, the furthest line given reached on diagonal k (given - written, from -d to d) is at d * d + d + k.
+    std::vector<int> furthest;
+    const auto reach = [&furthest](int d, int k) -> int& { return furthest[static_cast<size_t>(d * d + d + k)]; };
+    const auto step_down = [&reach](int d, int k) {  // whether diagonal k is reached by a line added
+        return k == -d || (k != d && reach(d - 1, k - 1) < reach(d - 1, k + 1));
+    };
+    for (int d = 0; d <= most; ++d) {
+        furthest.resize(static_cast<size_t>((d + 1) * (d + 1)));
+        for (int k = -d; k <= d; k += 2) {
+            int x = d == 0 ? 0 : step_down(d, k) ? reach(d - 1, k + 1) : reach(d - 1, k - 1) + 1;
+            while (x < n && x - k < m && given[x] == written[x - k])
+                ++x;
+            reach(d, k) = x;
+            if (x < n || x - k < m)
+                continue;
+
+            std::vector<std::optional<size_t>> same(given.size());
+            for (int y = x - k; d >= 0; --d) {
+                const int from_k = d == 0 ? k : step_down(d, k) ? k + 1 : k - 1;
+                const int from_x = d == 0 ? 0 : reach(d - 1, from_k), from_y = from_x - from_k;
+                for (; x > from_x && y > from_y; --x, --y)
+                    same[x - 1] = y - 1;
+                x = from_x, y = from_y, k = from_k;
+            }
+            return same;
+        }
+    }
+    return std::nullopt;
+}
+
+/// The library's text with the user's own lines put back in place of those that it was given for them.
 std::string users_text(std::string_view written) {
     const std::vector<std::string_view> out = split_lines(written);
+    const std::optional<std::vector<std::optional<size_t>>> same =
+        common_lines(placed(file.lines, [](const user_line& line) -> std::string_view { return line.readable; }),
+                     placed(out, [](std::string_view line) { return line; }));
     const std::string ending =
         file.lines.empty() || file.lines.front().ending.empty() ? "\n" : file.lines.front().ending;
+    std::vector<const user_line*> users(out.size());
+    for (size_t i = 0; same && i < same->size(); ++i) {
+        if (const std::optional<size_t> at = (*same)[i])
+            users[*at] = &file.lines[i];
+    }
     std::string text = file.byte_order_mark;
-    size_t next = 0;  // of the user's lines
     for (size_t i = 0; i < out.size(); ++i) {
-        const bool is_next = next < file.lines.size() && out[i] == file.lines[next].readable;
-        const bool was_next = !is_next && next + 1 < file.lines.size() && i + 1 < out.size() &&
-                              out[i + 1] == file.lines[next + 1].readable && out[i + 1] != file.lines[next].readable;
-        if (is_next || was_next) {
-            const user_line& line = file.lines[next++];
-            text += line.text + (line.ending.empty() && i + 1 < out.size() ? ending : line.ending);
-        } else {
+        const bool is_last = i + 1 == out.size();
+        if (const user_line* line = users[i])
+            text += line->text + (line->ending.empty() && !is_last ? ending : line->ending);
+        else
             text += std::string(out[i]) + ending;
-        }
     }
     return text;
 }
 
 }  // namespace
+
+std::string config_quoted(std::string_view text) {
+    constexpr size_t quoted_length = 80;
+    return shortened(text, quoted_length);
+}
 
 void config_open(const char* file_name) {
     const std::optional<std::string> text = read_text_file(file_name);
@@ -220,7 +317,8 @@ void config_open(const char* file_name) {
     if (has_mark)
         written.remove_prefix(utf8_byte_order_mark.size());
     std::vector<user_line> lines = lines_of(written, ignore_config_flag ? nullptr : file_name);
-    const std::string readable = with_sections_apart(readable_text(lines));
+    set_sections_apart(lines);
+    const std::string readable = readable_text(lines);
     file = {file_name, std::string(has_mark ? utf8_byte_order_mark : ""), std::move(lines), readable};
 
     // What is there but cannot be read must not be replaced by the defaults.
@@ -244,7 +342,7 @@ void config_save() {
         return;
     errno = 0;
     flush_config_file();
-    const std::optional<std::string> text = errno == 0 ? read_text_file(draft_path()) : std::nullopt;
+    const std::optional<std::string> text = errno == 0 ? draft_text() : std::nullopt;
     if (!text) {
         report_write_failure(file.path, errno);
         file.may_save = false;  // the draft is incomplete

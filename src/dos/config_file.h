@@ -1,6 +1,9 @@
 // The configuration file behind the library's `get_config_*` and `set_config_*` functions.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 /// A file that is missing counts as empty. One that cannot be read is reported, read as empty and never written.
 void config_open(const char* file_name);
 
@@ -9,6 +12,10 @@ const char* config_file_name();
 
 /// Writes the file if a key has changed. A failure is reported, and leaves the file as it was.
 void config_save();
+
+/// A line or a value as a message quotes it: its beginning, which is enough to find it, so that a long one does not
+/// flood the console.
+std::string config_quoted(std::string_view text);
 
 /// Saves for the last time. The library must still be running.
 void config_close();

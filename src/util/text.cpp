@@ -46,6 +46,14 @@ std::string_view trim(std::string_view text) {
     return text;
 }
 
+std::string shortened(std::string_view text, size_t most) {
+    if (text.size() <= most)
+        return std::string(text);
+    while (most > 0 && (static_cast<uint8_t>(text[most]) & 0xC0) == 0x80)
+        --most;
+    return std::string(text.substr(0, most)) + "...";
+}
+
 std::string_view take_word(std::string_view& rest) {
     const auto first = std::ranges::find_if_not(rest, ascii_is_space);
     const std::string_view word(first, std::find_if(first, rest.end(), ascii_is_space));

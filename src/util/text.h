@@ -30,6 +30,9 @@ bool equals_ignoring_case(std::string_view a, std::string_view b);
 
 std::string_view trim(std::string_view text);
 
+/// At most the first `most` bytes of `text`, cut where a UTF-8 character begins, and "..." where more followed.
+std::string shortened(std::string_view text, size_t most);
+
 /// Takes the next run of characters up to white space off `rest`; empty when there is none.
 std::string_view take_word(std::string_view& rest);
 

@@ -47,6 +47,13 @@ std::map<std::string, std::string> keys_of(std::string_view text) {
     return keys;
 }
 
+size_t count_of(std::string_view text, std::string_view part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != text.npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
 class config : public testing::Test {
 protected:
     static void parse(const std::vector<std::string>& arguments, const char* game_name = "game") {
@@ -139,9 +146,9 @@ TEST_F(config, values_are_converted_and_kept_in_range) {
 
 TEST_F(config, a_value_that_is_not_understood_is_named_and_passed_over) {
     struct case_ {
-        const char* file;
+        std::string file;
         std::vector<std::string> arguments;
-        const char* console;  // empty when nothing is ignored
+        std::string console;  // empty when nothing is ignored
         std::function<bool()> holds;
     };
     const case_ cases[] = {
@@ -167,6 +174,23 @@ TEST_F(config, a_value_that_is_not_understood_is_named_and_passed_over) {
          {"-fs", "4x"},
          "Ignoring -fs 4x: it is not auto or a whole number, so frameskip stays 3\n",
          [] { return video_options.frame_skip.level == 3 && !video_options.frame_skip.automatic; }},
+        {"",
+         {"-fs", "12"},
+         "-fs 12: frameskip goes from 0 to 11, so 11 is used\n",
+         [] { return video_options.frame_skip.level == 11 && !video_options.frame_skip.automatic; }},
+        {"[config]\nframeskip = 3\n",
+         {"-frameskip", "-1"},
+         "-frameskip -1: frameskip goes from 0 to 11, so 0 is used\n",
+         [] { return video_options.frame_skip.level == 0 && !video_options.frame_skip.automatic; }},
+        {"[config]\nframeskip = 99\n",
+         {},
+         "frameskip = 99 in [config] of vexo.cfg: frameskip goes from 0 to 11, so 11 is used\n",
+         [] { return video_options.frame_skip.level == 11; }},
+        {"[config]\nclock = 13\n[game]\nclock = " + std::string(1000, '9') + "x\n",
+         {},
+         "Ignoring clock = " + std::string(72, '9') +
+             "... in [game] of vexo.cfg: it is not a whole number, so clock stays 13\n",
+         [] { return options.clock == 13; }},
         {"",
          {"-gamma", "bright"},
          "Ignoring -gamma bright: it is not a number, so gamma stays 1.2\n",
@@ -221,6 +245,12 @@ TEST_F(config, a_hand_written_file_gains_the_missing_keys_in_their_own_sections_
         {"repeated", "[config]\nclock = 13\n[game]\nstereo = no\n[config]\nclock = 9\ndepth = 8\n[game]\nclock = 13"},
         {"any order",
          "[tweaked]\n256x224_hor = no\n[game]\nstereo = no\n[directory]\nhi = scores\n[config]\nclock = 13\n"},
+        // The game's first key is one that the library also adds to [config], as it would write it.
+        {"no blank lines, gamma", "[config]\nclock = 13\n[game]\ngamma = 1.2\nstereo = no\n"},
+        {"no blank lines, eagle", "[config]\nclock = 13\n[game]\neagle = no\nstereo = no\n"},
+        {"CRLF, no last line end", "[config]\r\nclock = 13\r\n[game]\r\ntrackball = no\r\nstereo = no"},
+        {"three sections close",
+         "[config]\nclock = 13\n[game]\nforce16 = no\nstereo = no\n[tweaked]\n256x224_hor = no\n"},
     };
     for (const auto& [name, mine] : files) {
         std::ofstream("vexo.cfg", std::ios::binary) << mine;
@@ -242,8 +272,11 @@ TEST_F(config, a_hand_written_file_gains_the_missing_keys_in_their_own_sections_
                 EXPECT_THAT(key, Not(testing::StartsWith("game/"))) << name;
             }
         }
-        for (const char* key : {"config/samplerate", "config/scanlines", "directory/rompath", "tweaked/224x288ns_h"})
+        for (const char* key : {"config/samplerate", "config/scanlines", "config/flicker", "config/trackball",
+                                "directory/rompath", "tweaked/224x288ns_h"})
             EXPECT_TRUE(after.contains(key)) << name << ": " << key;
+        for (const char* heading : {"[config]", "[game]"})
+            EXPECT_EQ(count_of(runs[0], heading), count_of(mine, heading)) << name << ": " << heading;
     }
 }
 
@@ -279,6 +312,13 @@ TEST_F(config, every_line_that_the_user_wrote_is_kept_as_written_and_one_that_is
         {"CRLF, no last line end",
          "[config]\r\njunkline\r\nclock = 13\r\n[game]\r\nstereo = no",
          {"line 2: \"junkline\""}},
+        {"a lone CR", "[config]\n# cr only\rnext = 1\nclock = 13\r\r\n[game]\nstereo = no\n", {}},
+        {"a key before any section",
+         "soundcard = 0\n[config]\nclock = 13\n[game]\nstereo = no\n",
+         {"line 1: \"soundcard = 0\""}},
+        {"a long line",
+         "[config]\nclock = 13\n" + std::string(100'000, 'x') + "\n[game]\nstereo = no\n",
+         {"line 3: \"" + std::string(80, 'x') + "...\""}},
     };
     for (const auto& [name, mine, passed_over] : cases) {
         std::ofstream("vexo.cfg", std::ios::binary) << mine;
@@ -296,6 +336,8 @@ TEST_F(config, every_line_that_the_user_wrote_is_kept_as_written_and_one_that_is
                 << console;
             for (const std::string& line : run == 0 ? passed_over : std::vector<std::string>{})
                 EXPECT_THAT(console, HasSubstr("vexo.cfg, " + line + " is passed over")) << name;
+            for (const std::string_view line : split_lines(console))
+                EXPECT_LT(line.size(), 200U) << name;
             runs.push_back(read_text_file("vexo.cfg").value());
         }
         EXPECT_EQ(runs[1], runs[0]) << name;

@@ -348,6 +348,11 @@ class RealProgram(unittest.TestCase):
             "repeated, in any order": "[demo]\nframeskip = 2\n[directory]\nhi = scores\n[config]\nvolume = -3\n"
             "[demo]\nskiplines = 1\n[config]\nsoundcard = 0\nvolume = -5\n",
             "no blank lines": "[config]\nsoundcard = 0\n[demo]\nframeskip = 2\n",
+            # The game's first key as the program would add it to [config].
+            "the manual's example without its empty line": "[config]\nsoundcard = 0\n[demo]\ngamma = 1.2\n",
+            "CRLF, the game's first key eagle": "[config]\r\nsoundcard = 0\r\n[demo]\r\neagle = no\r\n",
+            "three sections, no last line end": "[config]\nsoundcard = 0\n[demo]\ntrackball = no\n[directory]\nhi = HI",
+            "lone CRs": "[config]\n# cr only\rnext = 1\nsoundcard = 0\r\r\n[demo]\nforce16 = no\n",
         }
         for name, mine in files.items():
             path.write_bytes(mine.encode())
@@ -362,6 +367,14 @@ class RealProgram(unittest.TestCase):
             added = set(after) - set(before)
             self.assertEqual({section for section, _ in added}, {"config", "directory", "tweaked"}, name)
             self.assertIn(("config", "samplerate"), added, name)
+            self.assertIn(("config", "flicker"), added, name)
+
+            # Every line as it was written, once and in its order.
+            self.assertEqual(runs[0].count(b"[demo]"), mine.count("[demo]"), name)
+            kept, position = runs[0].split(b"\n"), 0
+            for line in filter(None, mine.encode().split(b"\n")):
+                self.assertIn(line, kept[position:], name)
+                position = kept.index(line, position) + 1
 
         # What the user then adds to [config] holds for the game too.
         path.write_text(path.read_text().replace("[config]\n", "[config]\nscanlines = no\n", 1))
@@ -402,14 +415,17 @@ class RealProgram(unittest.TestCase):
     def test_names_what_it_cannot_read_in_a_hand_written_configuration(self):
         path = self.player.directory / "vexo.cfg"
         mine = (
-            "\ufeff[config]\r\nscanlines = no\r\neagle = yes # on\r\njunkline\r\n; note\r\n"
-            "[ config ]\r\nscanlines = yes\r\n[config\r\n  volume=-2\r\n"
+            "\ufeffsoundcard = 1\r\n[config]\r\nscanlines = no\r\neagle = yes # on\r\njunkline\r\n; note\r\n"
+            "[ config ]\r\nscanlines = yes\r\n[config\r\n  volume=-2\r\n" + "junk" * 250_000 + "\r\n"
         )
         path.write_bytes(mine.encode())
         output = self.play_briefly("-soundcard", "0")
-        for line in ('line 4: "junkline"', 'line 6: "[ config ]"', 'line 8: "[config"'):
+        long_line = '"' + "junk" * 20 + '..."'
+        for line in ('line 1: "soundcard = 1"', 'line 5: "junkline"', 'line 7: "[ config ]"', 'line 9: "[config"',
+                     f"line 11: {long_line}"):
             self.assertIn(f"vexo.cfg, {line} is passed over", output)
-        self.assertEqual(output.count("passed over"), 3, output)
+        self.assertEqual(output.count("passed over"), 5, output)
+        self.assertLess(len(output), 4000)
         self.assertIn(
             "Ignoring eagle = yes # on in [config] of vexo.cfg: it is not yes, no, auto or a number, so eagle stays no\n",
             output,
@@ -419,7 +435,7 @@ class RealProgram(unittest.TestCase):
         self.assertNotIn("xs_", routine)
 
         written = path.read_bytes()
-        self.assertTrue(written.startswith("\ufeff[config]\r\n".encode()), written[:40])
+        self.assertTrue(written.startswith("\ufeffsoundcard = 1\r\n".encode()), written[:40])
         self.assertEqual(written.count(b"[config]"), 1)
         lines, position = written.decode().splitlines(keepends=True), 0
         for line in mine.splitlines(keepends=True):
@@ -432,6 +448,9 @@ class RealProgram(unittest.TestCase):
         output = self.play_briefly("-soundcard", "0", "-eagle", "no", "-frameskip", "abc")
         self.assertIn("Ignoring no: no switch takes it, and demo was named before it\n", output)
         self.assertIn("Ignoring -frameskip abc: it is not auto or a whole number, so frameskip stays auto\n", output)
+        for value, used in (("12", "11"), ("-1", "0")):
+            output = self.play_briefly("-soundcard", "0", "-fs", value)
+            self.assertIn(f"-fs {value}: frameskip goes from 0 to 11, so {used} is used\n", output)
 
     def test_says_when_romident_or_the_log_fails(self):
         identified = self.player.run(self.player.vexo, "-romident", "/nonexistent")

@@ -9,9 +9,9 @@
 namespace {
 
 constexpr const fuzz_target* targets[] = {
-    &cheats_target,   &combos_target,     &definitions_target, &history_target,     &input_log_target,
-    &options_target,  &png_target,        &programs_target,    &quick_state_target, &samples_target,
-    &settings_target, &state_text_target, &zip_target,
+    &cheats_target,    &combos_target,   &configuration_target, &definitions_target, &history_target,
+    &input_log_target, &options_target,  &png_target,           &programs_target,    &quick_state_target,
+    &samples_target,   &settings_target, &state_text_target,    &zip_target,
 };
 
 }  // namespace

@@ -22,9 +22,9 @@ struct fuzz_target {
     seed_list make_seeds() const;
 };
 
-extern const fuzz_target cheats_target, combos_target, definitions_target, history_target, input_log_target,
-    options_target, png_target, programs_target, quick_state_target, samples_target, settings_target, state_text_target,
-    zip_target;
+extern const fuzz_target cheats_target, combos_target, configuration_target, definitions_target, history_target,
+    input_log_target, options_target, png_target, programs_target, quick_state_target, samples_target, settings_target,
+    state_text_target, zip_target;
 
 /// The target that an argument "--target=NAME" names. Without one, prints the names and ends the program.
 const fuzz_target& fuzz_target_chosen(std::span<char* const> arguments);

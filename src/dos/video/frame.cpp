@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr int cycle = 12;
-constexpr int highest_level = cycle - 1;
+constexpr int highest_level = frame_skip_setting::highest_level;
+constexpr int cycle = highest_level + 1;
 
 /// The average rate leaves out so many frames at the start.
 constexpr int settling_frames = 20;
