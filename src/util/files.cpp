@@ -1,6 +1,7 @@
 #include "util/files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,14 +66,8 @@ int take_over(int file, const replaced_file& old) {
     return fchmod(file, old.mode) == 0 ? 0 : errno;  // after the owner, whose change clears the set-id bits
 }
 
-/// Answers 0 once the contents are on the disk, else the errno value. A new file takes the umask's mode.
-int write_durably(const fs::path& path, std::span<const uint8_t> contents, const std::optional<replaced_file>& old) {
-    // Until it has the old file's mode, a replacement is readable by its writer alone.
-    const mode_t mode = old ? 0600 : 0666;
-    const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (file < 0)
-        return errno;
-
+/// Answers 0 once the contents are on the disk, else the errno value.
+int write_durably(int file, std::span<const uint8_t> contents, const std::optional<replaced_file>& old) {
     int error = old ? take_over(file, *old) : 0;
     while (!contents.empty() && error == 0) {
         const ssize_t written = write(file, contents.data(), contents.size());
@@ -83,8 +78,6 @@ int write_durably(const fs::path& path, std::span<const uint8_t> contents, const
     }
     if (error == 0 && fsync(file) != 0)
         error = errno;
-    if (close(file) != 0 && error == 0)
-        error = errno;
     return error;
 }
 
@@ -94,6 +87,89 @@ std::optional<replaced_file> existing_file(const fs::path& path) {
     if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
         return std::nullopt;
     return replaced_file{.mode = status.st_mode & 07777, .owner = status.st_uid, .group = status.st_gid};
+}
+
+/// Follows the symbolic links that `path` ends in, whether or not the last of them points at a file yet, for
+/// renaming onto a link would replace the link and leave the user's file behind. A relative link is read from the
+/// link's folder; the path is not tidied, so that `..` after a linked folder goes where the kernel takes it.
+/// Answers 0, or the errno value when the links go round.
+int follow_links(fs::path& path) {
+    constexpr int max_links = 40;  // as many as the kernel follows
+    for (int links = 0; links < max_links; ++links) {
+        std::error_code error;
+        if (!fs::is_symlink(fs::symlink_status(path, error)))
+            return 0;
+        const fs::path points = fs::read_symlink(path, error);
+        if (error)
+            return error.value();
+        path = points.is_absolute() ? points : path.parent_path() / points;
+    }
+    return ELOOP;
+}
+
+/// Whether `name` is that of a temporary file of a save of `saved`: `saved.<process number>.tmp`.
+bool is_temporary_of(std::string_view name, std::string_view saved) {
+    constexpr std::string_view ending = ".tmp";
+    if (name.size() < saved.size() + ending.size() + 2 || !name.starts_with(saved) || !name.ends_with(ending))
+        return false;
+    const std::string_view number = name.substr(saved.size() + 1, name.size() - saved.size() - 1 - ending.size());
+    return name[saved.size()] == '.' && std::ranges::all_of(number, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+/// Removes what saves of `target` that were killed before their rename left in its folder. A save holds a lock on
+/// its temporary file for as long as the file has a name, and the kernel drops the lock with the process: a file
+/// that can be locked is a leftover, and one that cannot is a save under way, perhaps by another program.
+void remove_leftovers(const fs::path& target) {
+    const fs::path folder = target.parent_path().empty() ? "." : target.parent_path();
+    std::error_code error;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+        const fs::path& leftover = entry->path();
+        if (!is_temporary_of(leftover.filename().native(), target.filename().native()))
+            continue;
+        int file = open(leftover.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (file < 0 && errno == EACCES)  // the mode of the file replaced, which may allow writing alone
+            file = open(leftover.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (file < 0)
+            continue;
+        struct stat opened {
+        }, named{};
+        if (flock(file, LOCK_EX | LOCK_NB) == 0 && fstat(file, &opened) == 0 && S_ISREG(opened.st_mode) &&
+            lstat(leftover.c_str(), &named) == 0 && named.st_ino == opened.st_ino && named.st_dev == opened.st_dev)
+            unlink(leftover.c_str());
+        close(file);
+    }
+}
+
+/// Gives the file `file`, made without a name, the name `path`. The link that /proc keeps to it serves, for
+/// linking the descriptor itself needs a privilege on older kernels.
+bool give_name(int file, const fs::path& path) {
+    const std::string proc_link = format_text("/proc/self/fd/%d", file);
+    return linkat(AT_FDCWD, proc_link.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+/// Writes `contents` into the file `temporary`, which it leaves open and locked; the descriptor goes into `file`.
+/// Answers 0, else the errno value. The file is written without a name and named once it is whole, so that a save
+/// killed meanwhile leaves nothing; where the file system cannot do that, it is written under its name, and a
+/// save killed meanwhile leaves it to `remove_leftovers`.
+int write_temporary(const fs::path& temporary, std::span<const uint8_t> contents,
+                    const std::optional<replaced_file>& old, int& file) {
+    // Until it has the old file's mode, a replacement is readable by its writer alone. A new file takes the
+    // umask's mode.
+    const mode_t mode = old ? 0600 : 0666;
+    const fs::path folder = temporary.parent_path().empty() ? "." : temporary.parent_path();
+    file = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (file >= 0) {
+        flock(file, LOCK_EX);
+        if (const int error = write_durably(file, contents, old); error != 0 || give_name(file, temporary))
+            return error;
+        close(file);
+    }
+
+    file = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (file < 0)
+        return errno;
+    flock(file, LOCK_EX);
+    return write_durably(file, contents, old);
 }
 
 }  // namespace
@@ -134,13 +210,13 @@ std::optional<std::string> read_text_file(const fs::path& path) {
 }
 
 bool replace_file(const fs::path& path, std::span<const uint8_t> contents) {
-    // Renaming onto a symbolic link would replace the link and leave the user's file behind.
-    std::error_code ignored;
-    fs::path target = fs::canonical(path, ignored);
-    if (target.empty()) {
-        target = path;
-        fs::create_directories(path.parent_path(), ignored);  // a failure shows when the file is opened
+    fs::path target = path;
+    if (const int error = follow_links(target); error != 0) {
+        report_write_failure(path, error);
+        return false;
     }
+    std::error_code ignored;
+    fs::create_directories(target.parent_path(), ignored);  // a failure shows when the file is opened
 
     const std::optional<replaced_file> old = existing_file(target);
     if (old) {
@@ -150,14 +226,18 @@ bool replace_file(const fs::path& path, std::span<const uint8_t> contents) {
         }
     }
 
+    remove_leftovers(target);
     const fs::path temporary = target.native() + format_text(".%d.tmp", getpid());
-    int error = write_durably(temporary, contents, old);
+    int file = -1;
+    int error = write_temporary(temporary, contents, old, file);
     if (error == 0 && std::rename(temporary.c_str(), target.c_str()) != 0)
         error = errno;
-    if (error != 0) {
+    if (error != 0)
         unlink(temporary.c_str());
+    if (file >= 0 && close(file) != 0 && error == 0)  // only once the temporary name is gone: it holds the lock
+        error = errno;
+    if (error != 0)
         report_write_failure(path, error);
-    }
     return error == 0;
 }
 

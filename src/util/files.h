@@ -28,9 +28,11 @@ std::optional<std::string> read_text_file(const std::filesystem::path& path);
 /// Why `read_file` gives nothing for `path`, in the system's words.
 std::string unreadable_because(const std::filesystem::path& path);
 
-/// Replaces a file through a temporary one and a rename, so that a crash leaves the old contents or the new.
-/// Creates the directory when it is missing. The new file keeps the owner and mode of the one it replaces, and a
-/// file that the user may not write is left as it is. A failure is reported (`report_write_failure`).
+/// Replaces a file through a temporary one and a rename, so that a crash leaves the old contents or the new; what a
+/// crash leaves of the temporary file goes at the file's next save. A symbolic link is written through, to where it
+/// points, whether or not that file exists yet. Creates the directory when it is missing. The new file keeps the
+/// owner and mode of the one it replaces, and a file that the user may not write is left as it is. A failure is
+/// reported (`report_write_failure`).
 bool replace_file(const std::filesystem::path& path, std::span<const uint8_t> contents);
 bool replace_text_file(const std::filesystem::path& path, std::string_view text);
 

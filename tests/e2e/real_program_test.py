@@ -5,6 +5,7 @@ real_program_test.py VEXO CARTRIDGE [TEST]
 
 import array
 import ctypes
+import fcntl
 import re
 import signal
 import stat
@@ -406,6 +407,38 @@ class RealProgram(unittest.TestCase):
         self.assertEqual(stat.S_IMODE(configuration.stat().st_mode), 0o444)
         self.assertEqual(self.boot_count(), 2)
         self.assertEqual(stat.S_IMODE(backup_ram.stat().st_mode), 0o640)
+
+    def test_leaves_no_temporary_file_of_a_killed_save(self):
+        # A save killed before its rename leaves a temporary file named after a process that has ended.
+        finished = subprocess.Popen(["true"])
+        finished.wait()
+        saved = ["vexo.cfg", "CFG/demo.cfg", "HI/demo.hi"]
+        for name in saved:
+            (self.player.directory / name).parent.mkdir(exist_ok=True)
+            (self.player.directory / f"{name}.{finished.pid}.tmp").write_bytes(b"half a save")
+        # Another program's save of the same file, under way while this one saves: its writer holds a lock.
+        under_way = self.player.directory / "CFG" / "demo.cfg.1.tmp"
+        with open(under_way, "wb") as writer:
+            fcntl.flock(writer, fcntl.LOCK_EX)
+            self.play_briefly("-soundcard", "0", to_the_title=True)
+        left = sorted(str(path.relative_to(self.player.directory)) for path in self.player.directory.rglob("*.tmp"))
+        self.assertEqual(left, ["CFG/demo.cfg.1.tmp"])
+        for name in saved:
+            self.assertTrue((self.player.directory / name).is_file(), name)
+        self.assertEqual(self.boot_count(), 1)
+
+    def test_saves_where_a_link_points_before_its_file_exists(self):
+        root = self.player.directory
+        (root / "mine").mkdir()
+        (root / "CFG").mkdir()
+        (root / "vexo.cfg").symlink_to("mine/vexo.cfg")
+        (root / "CFG" / "demo.cfg").symlink_to("../mine/game")  # a chain, each read from its own folder
+        (root / "mine" / "game").symlink_to("demo.cfg")
+        self.play_briefly("-soundcard", "0")
+        self.assertEqual([(root / name).is_symlink() for name in ("vexo.cfg", "CFG/demo.cfg", "mine/game")], [True] * 3)
+        self.assertIn("samplerate = 22050", (root / "mine" / "vexo.cfg").read_text())
+        self.assertTrue((root / "mine" / "demo.cfg").is_file())
+        self.assertEqual(sorted(path.name for path in (root / "mine").iterdir()), ["demo.cfg", "game", "vexo.cfg"])
 
     def test_names_the_switches_that_it_ignores(self):
         output = self.play_briefly("-frameskip", "-soundcard", "0", "-scanline")

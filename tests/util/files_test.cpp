@@ -1,12 +1,17 @@
 #include "util/files.h"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
+#include <sched.h>
+#include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <set>
 #include <tuple>
 
 #include "support/temp_directory.h"
@@ -135,7 +140,14 @@ TEST(files, a_user_may_not_replace_a_file_of_another_in_a_folder_of_their_own) {
     }
 }
 
-TEST(files, a_kill_at_any_moment_leaves_the_old_file_or_the_new) {
+std::set<std::string> entries(const fs::path& folder = ".") {
+    std::set<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename());
+    return names;
+}
+
+TEST(files, a_kill_at_any_moment_leaves_the_old_file_or_the_new_and_the_next_save_nothing_else) {
     const temp_directory directory;
     const std::string contents[] = {std::string(300'000, 'a'), std::string(200'000, 'b')};
     replace_text_file("saved", contents[0]);
@@ -149,7 +161,99 @@ TEST(files, a_kill_at_any_moment_leaves_the_old_file_or_the_new) {
         waitpid(writer, nullptr, 0);
         const auto found = read_text_file("saved");
         ASSERT_TRUE(found == contents[0] || found == contents[1]) << "round " << round;
+        ASSERT_TRUE(replace_text_file("saved", *found));
+        ASSERT_EQ(entries(), std::set<std::string>{"saved"}) << "round " << round;
     }
+}
+
+// What a killed save leaves is a temporary file that nobody holds; a save under way holds a lock on its own.
+TEST(files, a_save_removes_the_leftovers_of_killed_saves_of_that_file_alone) {
+    const temp_directory directory;
+    replace_text_file("saved", "old");
+    const pid_t ended = fork();
+    if (ended == 0)
+        _exit(0);
+    waitpid(ended, nullptr, 0);
+    const std::string leftover = "saved." + std::to_string(ended) + ".tmp";
+    const std::set<std::string> kept = {"saved",     "saved.1.tmp", "other.2.tmp",     "saved.3x.tmp",
+                                        "saved.tmp", "saved..tmp",  "saved.4.tmp.old", "unsaved.5.tmp"};
+    for (const std::string& name : kept)
+        if (name != "saved")
+            replace_text_file(name, "not a leftover");
+    replace_text_file(leftover, "half a save");
+    fs::create_directory("saved.6.tmp");
+    fs::create_symlink("saved", "saved.7.tmp");
+    const int under_way = open("saved.1.tmp", O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(under_way, LOCK_EX), 0);
+
+    ASSERT_TRUE(replace_text_file("saved", "new"));
+    close(under_way);
+    std::set<std::string> expected = kept;
+    expected.insert({"saved.6.tmp", "saved.7.tmp"});
+    EXPECT_EQ(entries(), expected);
+    EXPECT_EQ(read_text_file("saved"), "new");
+}
+
+// Some file systems, over a network or on a FAT disk, cannot give a name to a file made without one; here the
+// way to name it is hidden, so that the save falls back on a temporary file that is named from the start.
+TEST(files, a_save_where_a_file_without_a_name_cannot_be_named_keeps_all_the_same) {
+    const temp_directory directory;
+    replace_text_file("saved", "old");
+    chmod("saved", 0640);
+    replace_text_file("saved.1.tmp", "half a save");
+    const pid_t writer = fork();
+    if (writer == 0) {
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("none", "/proc", "tmpfs", 0, nullptr) != 0)
+            _exit(2);
+        _exit(replace_text_file("saved", "new") ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(writer, &status, 0);
+    if (WEXITSTATUS(status) == 2)
+        GTEST_SKIP() << "no right to hide /proc";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(read_text_file("saved"), "new");
+    EXPECT_EQ(mode_of("saved"), 0640);
+    EXPECT_EQ(entries(), std::set<std::string>{"saved"});
+}
+
+TEST(files, a_link_is_written_through_whether_or_not_its_file_exists) {
+    const temp_directory directory;
+    fs::create_directories("links/deeper");
+    fs::create_directory("files");
+    const struct {
+        const char* link;
+        std::vector<const char*> chain;  // where it points, and where each of those links points in turn
+        const char* written;
+    } cases[] = {
+        {"links/near", {"near.cfg"}, "links/near.cfg"},
+        {"links/up", {"../files/up.cfg"}, "files/up.cfg"},
+        {"links/new", {"../files/new/folder/new.cfg"}, "files/new/folder/new.cfg"},
+        {"links/chain", {"deeper/first", "../../files/second", "chain.cfg"}, "files/chain.cfg"},
+        {"links/absolute", {"ABSOLUTE"}, "files/absolute.cfg"},
+        {"links/existing", {"../files/existing.cfg"}, "files/existing.cfg"},
+    };
+    replace_text_file("files/existing.cfg", "old");
+    for (const auto& one : cases) {
+        fs::path link = one.link;
+        for (const char* points : one.chain) {
+            const fs::path target = std::string_view(points) == "ABSOLUTE" ? directory.path() / one.written : points;
+            fs::create_symlink(target, link);
+            link = link.parent_path() / target;
+        }
+        EXPECT_TRUE(replace_text_file(one.link, one.link)) << one.link;
+        EXPECT_TRUE(fs::is_symlink(one.link)) << one.link;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(one.written))) << one.link;
+        EXPECT_EQ(read_text_file(one.written), std::string(one.link));
+    }
+
+    fs::create_symlink("loop", "links/loop");
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(replace_text_file("links/loop", "never"));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Unable to write links/loop: Too many levels of symbolic links\n");
+    EXPECT_TRUE(fs::is_symlink("links/loop"));
 }
 
 }  // namespace
