@@ -22,11 +22,27 @@ names_the_cartridge() {
     return 1
 }
 
+# The items of a list separated by ";", each relative one made absolute; empty items stay as they are.
+absolute_list() {
+    local rest=$1 item list='' separator=''
+    while true; do
+        item=${rest%%;*}
+        [[ -z $item || $item == /* ]] || item=$PWD/$item
+        list+=$separator$item
+        separator=';'
+        [[ $rest == *';'* ]] || break
+        rest=${rest#*;}
+    done
+    printf '%s' "$list"
+}
+
 # Plays in a directory that outlives build/, with sound when there is a device. Paths stay relative to the caller.
 play_cartridge() {
     local arguments=() previous='' argument status=0
     for argument; do
-        if [[ ${previous,,} =~ ^-(cheatfile|cf|hi|cfg|pcx|sta|inp|(rom|sample|save|combo)path)$ && $argument != /* ]]; then
+        if [[ ${previous,,} =~ ^-(cheatfile|cf|(rom|sample)path)$ ]]; then
+            argument=$(absolute_list "$argument")
+        elif [[ ${previous,,} =~ ^-(hi|cfg|pcx|sta|inp|(save|combo)path)$ && $argument != /* ]]; then
             argument=$PWD/$argument
         fi
         arguments+=("$argument")

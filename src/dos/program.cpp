@@ -103,9 +103,10 @@ osd_file_ptr open_input_log(const char* switch_name, file_mode mode, argument_li
     return log;
 }
 
-bool records_over_playback(argument_list arguments) {
-    const auto played = config_switch_value(arguments, "playback"), recorded = config_switch_value(arguments, "record");
-    return played && recorded && equals_ignoring_case(*played, *recorded);
+/// A game that is played back takes no input of its own, so a log recorded beside it would hold only its header;
+/// one of the same name would be the log that is played, cut short.
+bool records_while_playing_back(argument_list arguments) {
+    return config_switch_value(arguments, "playback") && config_switch_value(arguments, "record");
 }
 
 void write_log_header(osd_file& log, const game_driver& game) {
@@ -124,8 +125,8 @@ const game_driver* choose_game(osd_file* playback, argument_list arguments) {
 }
 
 bool play(argument_list arguments, bool has_display) {
-    if (records_over_playback(arguments)) {
-        std::printf("An input log cannot be played and recorded at once\n");
+    if (records_while_playing_back(arguments)) {
+        std::printf("A game cannot be played back and recorded at once: give -playback or -record\n");
         return false;
     }
     config_get_inp_path(arguments);

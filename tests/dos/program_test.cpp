@@ -58,12 +58,17 @@ TEST_F(program, an_input_log_that_does_not_open_is_reported) {
     EXPECT_THAT(console_of({"demo", "-inp", "file", "-record", "log"}, 0), HasSubstr("Unable to open the input log"));
 }
 
-TEST_F(program, recording_over_the_log_that_is_played_is_refused) {
+// A game that is played back takes no input of its own, so a log recorded beside it would hold nothing.
+TEST_F(program, recording_while_a_log_is_played_is_refused) {
     console_of({"demo", "-record", "flight"}, 0);
     std::ofstream("INP/flight.inp", std::ios::app) << std::string(100'000, 'x');
     const auto before = read_file("INP/flight.inp");
-    EXPECT_THAT(console_of({"-playback", "flight", "-record", "FLIGHT"}, 1), HasSubstr("played and recorded"));
-    EXPECT_EQ(read_file("INP/flight.inp"), before);
+    for (const char* recorded : {"FLIGHT", "other"}) {
+        EXPECT_THAT(console_of({"-playback", "flight", "-record", recorded}, 1),
+                    HasSubstr("A game cannot be played back and recorded at once: give -playback or -record\n"));
+        EXPECT_EQ(read_file("INP/flight.inp"), before);
+        EXPECT_FALSE(std::filesystem::exists("INP/other.inp"));
+    }
 }
 
 TEST_F(program, says_so_when_the_error_log_cannot_be_created) {

@@ -6,6 +6,8 @@ real_program_test.py VEXO CARTRIDGE [TEST]
 import array
 import ctypes
 import fcntl
+import os
+import pwd
 import re
 import signal
 import stat
@@ -485,10 +487,31 @@ class RealProgram(unittest.TestCase):
             output = self.play_briefly("-soundcard", "0", "-fs", value)
             self.assertIn(f"-fs {value}: frameskip goes from 0 to 11, so {used} is used\n", output)
 
+    def as_an_ordinary_user(self, *command):
+        """The superuser reads whatever the permissions say, so in its place the user with no rights runs `command`."""
+        if os.geteuid() != 0:
+            return command
+        nobody = pwd.getpwnam("nobody")
+        self.player.directory.chmod(0o755)
+        return ("setpriv", f"--reuid={nobody.pw_uid}", f"--regid={nobody.pw_gid}", "--clear-groups", *command)
+
     def test_says_when_romident_or_the_log_fails(self):
         identified = self.player.run(self.player.vexo, "-romident", "/nonexistent")
         self.assertEqual(identified.returncode, 1, identified.stdout)
         self.assertIn("/nonexistent: No such file or directory\n", identified.stdout)
+        sets = self.player.directory / "sets"
+        sets.mkdir()
+        for name in ("sky_p1.rom", "sky.zip"):
+            (sets / name).write_bytes(b"kept from its reader")
+            (sets / name).chmod(0)
+        (sets / "sky_p2.rom").write_bytes(b"readable")
+        refused = "Unable to read sets/{}: Permission denied\n".format
+        for subject, lines in (
+            ("sets/sky_p1.rom", [refused("sky_p1.rom")]),
+            ("sets", [refused("sky.zip"), refused("sky_p1.rom"), "sky_p2.rom   NO MATCH\n"]),
+        ):
+            identified = self.player.run(*self.as_an_ordinary_user(self.player.vexo, "-romident", subject))
+            self.assertEqual((identified.returncode, identified.stdout), (1, "ZOVEXO Build 9\n" + "".join(lines)))
         (self.player.directory / "error.log").mkdir()
         listed = self.player.run(self.player.vexo, "-log", "-listfull", "demo")
         self.assertEqual(listed.returncode, 0, listed.stdout)

@@ -28,19 +28,32 @@ void frontend_identify_data(game_list games, const std::string& path, uint32_t c
         std::printf("NO MATCH\n");
 }
 
-void frontend_identify_file(game_list games, const fs::path& path) {
-    if (const auto bytes = read_file(path); bytes && !bytes->empty())
+/// False when the file could not be read; that is named on the console.
+bool frontend_identify_file(game_list games, const fs::path& path) {
+    const auto bytes = read_file(path);
+    if (!bytes) {
+        report_read_failure(path);
+        return false;
+    }
+    if (!bytes->empty())
         frontend_identify_data(games, path, crc32_update(0, *bytes));
+    return true;
 }
 
-void frontend_identify_zip(game_list games, const fs::path& path) {
+/// False when the archive, or its directory to the end, could not be read; the zip reader names the fault.
+bool frontend_identify_zip(game_list games, const fs::path& path) {
+    if (!open_for_reading(path)) {  // the zip reader would call this a corrupt file system
+        report_read_failure(path);
+        return false;
+    }
     std::optional<zip_archive> archive = zip_open(path);
     if (!archive)
-        return;
+        return false;
     while (const std::optional<zip_entry> member = zip_next_entry(*archive)) {
         if (member->uncompressed_size != 0)
             frontend_identify_data(games, member->name, member->crc32);
     }
+    return archive->directory_pos >= archive->directory.size();  // short of the end at a damaged entry
 }
 
 /// In the order of their names, since the file system's own order is arbitrary.
@@ -84,8 +97,6 @@ bool frontend_identify_path(game_list games, const std::string& path, bool recur
     if (fs::is_directory(status))
         return !recurse || frontend_identify_dir(games, found);
     if (equals_ignoring_case(found.extension().native(), ".zip"))
-        frontend_identify_zip(games, found);
-    else
-        frontend_identify_file(games, found);
-    return true;
+        return frontend_identify_zip(games, found);
+    return frontend_identify_file(games, found);
 }

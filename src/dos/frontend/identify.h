@@ -16,5 +16,5 @@ struct game_rom {
 std::vector<game_rom> all_roms_of(std::span<game_driver* const> games);
 
 /// Identifies a file, the members of a zip archive or, with `recurse`, the files and archives in a directory.
-/// False when the path, or the directory, could not be read; that is named on the console.
+/// False when the path, a file or archive under it, or the directory could not be read; that is named on the console.
 bool frontend_identify_path(std::span<game_driver* const> games, const std::string& path, bool recurse);

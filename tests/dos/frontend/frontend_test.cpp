@@ -7,6 +7,7 @@
 #include "dos/fileio.h"
 #include "support/rom_files.h"
 #include "support/temp_directory.h"
+#include "util/bytes.h"
 #include "util/files.h"
 #include "util/text.h"
 
@@ -231,6 +232,23 @@ TEST_F(frontend, identifies_the_files_and_archives_of_one_directory) {
               "             = b.rom         Beta\n"
               "b            NO MATCH\n");
     EXPECT_EQ(run("-romident absent", 1), "absent: No such file or directory\n");
+}
+
+TEST_F(frontend, a_damaged_archive_is_not_identified_in_silence) {
+    byte_vector cut_short = zip_archive_of({{"a.rom", digits}, {"b.rom", digits}});
+    const size_t second_header = load_le32(&cut_short[cut_short.size() - 6]) + 46 + 5;
+    cut_short[second_header + 28] = cut_short[second_header + 29] = 0xFF;  // its name runs past the directory
+    replace_file("noise.zip", rom_like_bytes(4096));
+    replace_file("cut_short.zip", cut_short);
+
+    const std::string corrupt = "The zipfile seems to be corrupt, please check it\n";
+    EXPECT_EQ(run("-romident noise.zip", 1), "Error in zipfile noise.zip\n" + corrupt);
+    EXPECT_EQ(run("-romident cut_short.zip", 1),
+              "a.rom        = a.rom         The Alpha (set 1)\n"
+              "             = a.rom         Alpha J\n"
+              "             = b.rom         Beta\n"
+              "Error in zipfile cut_short.zip\n" +
+                  corrupt);
 }
 
 }  // namespace
