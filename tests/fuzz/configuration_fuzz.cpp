@@ -26,9 +26,13 @@ struct setting {
     std::string section, key, fallback;
 };
 
-/// Opens and saves the file as a game's start does.
-void start_a_game() {
+using key_values = std::vector<std::optional<std::string>>;
+
+/// Opens and saves the file as a game's start does. With `read`, first reads each key of the file that it opened.
+void start_a_game(key_values (*read)() = nullptr, key_values* values = nullptr) {
     config_open(file_name);
+    if (read)
+        *values = read();
     config_parse_options({}, game_driver{.name = game_name});
     config_close();
 }
@@ -56,12 +60,11 @@ const std::vector<setting>& every_setting() {
     return settings;
 }
 
-/// What each key reads in its own section and in the game's, as the program's library reads it. Only the keys that
-/// a section lists are asked for, since asking is slow and any other reads as nothing. Names are
-/// compared as the library compares them.
-std::vector<std::optional<std::string>> values() {
-    std::vector<std::optional<std::string>> values(2 * every_setting().size());
-    config_open(file_name);
+/// What each key reads in its own section and in the game's, in the file that is open, as the program's library
+/// reads it. Only the keys that a section lists are asked for, since asking is slow and any other reads as nothing.
+/// Names are compared as the library compares them.
+key_values values() {
+    key_values values(2 * every_setting().size());
     const auto listed = [](const std::string& section) {
         const char** names = nullptr;
         const int count = list_config_entries(section.c_str(), &names);
@@ -87,7 +90,6 @@ std::vector<std::optional<std::string>> values() {
         read(in_section, one.section, one.key, 2 * i);
         read(in_game, game_name, one.key, 2 * i + 1);
     }
-    config_close();
     return values;
 }
 
@@ -123,11 +125,10 @@ void run(fuzz_input input) {
 
     put_file(file_name, input);
     const std::string mine = file_text();
-    const std::vector<std::optional<std::string>> before = values();
-
-    start_a_game();
+    key_values before, after;
+    start_a_game(values, &before);
     const std::string saved = file_text();
-    start_a_game();
+    start_a_game(values, &after);
     require(file_text() == saved, "a second save changes no byte");
 
     require(saved.starts_with(byte_order_mark) == mine.starts_with(byte_order_mark), "a byte-order mark is kept");
@@ -139,7 +140,6 @@ void run(fuzz_input input) {
         std::fprintf(stderr, "Line %zu is not kept as written, or not in its order, in:\n%s\n", *lost, saved.c_str());
     require(!lost, "every line written comes back, and in its order");
 
-    const std::vector<std::optional<std::string>> after = values();
     for (size_t i = 0; i < after.size(); ++i) {
         const setting& one = every_setting()[i / 2];
         const bool in_game = i % 2 == 1;
