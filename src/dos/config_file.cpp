@@ -238,8 +238,8 @@ std::vector<placed_line> placed(const std::vector<Line>& lines, Text text_of) {
     return placed;
 }
 
-/// The library writes more lines than it was given: the keys and sections that it adds, no more than a hundred. A
-/// file that needed more edits than this has been read otherwise than it was given.
+/// The lines that the library adds are left out before the alignment, so a file that needs more edits than this has
+/// been read otherwise than it was given.
 constexpr int most_edits = 1024;
 
 /// A longest common subsequence of the two lists, by the shortest edit script that turns `given` into `written`
@@ -279,17 +279,43 @@ std::optional<std::vector<std::optional<size_t>>> common_lines(const std::vector
     return std::nullopt;
 }
 
+/// For each line given, the number of the written line that is the same line, or nothing. A written line that is
+/// none of those given is one that the library added, and is left out before the two are aligned: what is left
+/// differs by a few edits, and it is with the edits that the alignment's cost grows.
+std::vector<std::optional<size_t>> matched_lines(const std::vector<placed_line>& given,
+                                                 const std::vector<placed_line>& written) {
+    std::vector<std::string_view> texts;
+    for (const placed_line& line : given)
+        texts.push_back(line.text);
+    std::ranges::sort(texts);
+    std::vector<placed_line> kept;
+    std::vector<size_t> numbers;  // of the lines kept, among those written
+    for (size_t i = 0; i < written.size(); ++i) {
+        if (std::ranges::binary_search(texts, written[i].text)) {
+            kept.push_back(written[i]);
+            numbers.push_back(i);
+        }
+    }
+    std::vector<std::optional<size_t>> same =
+        common_lines(given, kept).value_or(std::vector<std::optional<size_t>>(given.size()));
+    for (std::optional<size_t>& number : same) {
+        if (number)
+            number = numbers[*number];
+    }
+    return same;
+}
+
 /// The library's text with the user's own lines put back in place of those that it was given for them.
 std::string users_text(std::string_view written) {
     const std::vector<std::string_view> out = split_lines(written);
-    const std::optional<std::vector<std::optional<size_t>>> same =
-        common_lines(placed(file.lines, [](const user_line& line) -> std::string_view { return line.readable; }),
-                     placed(out, [](std::string_view line) { return line; }));
+    const std::vector<std::optional<size_t>> same =
+        matched_lines(placed(file.lines, [](const user_line& line) -> std::string_view { return line.readable; }),
+                      placed(out, [](std::string_view line) { return line; }));
     const std::string ending =
         file.lines.empty() || file.lines.front().ending.empty() ? "\n" : file.lines.front().ending;
     std::vector<const user_line*> users(out.size());
-    for (size_t i = 0; same && i < same->size(); ++i) {
-        if (const std::optional<size_t> at = (*same)[i])
+    for (size_t i = 0; i < same.size(); ++i) {
+        if (const std::optional<size_t> at = same[i])
             users[*at] = &file.lines[i];
     }
     std::string text = file.byte_order_mark;
