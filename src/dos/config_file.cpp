@@ -195,9 +195,14 @@ std::vector<user_line> lines_of(std::string_view text, const char* file_name) {
 /// so a section that runs straight into the next would give its new keys to that one. An empty line goes before
 /// each such section, and before the comments that head it, which leaves every key where it was. Such a line is
 /// the file's own from then on, with the line end of the others.
+///
+/// A section that the library adds goes after the file's last line, and straight after it where that is a heading
+/// with nothing but empty lines under it, which the library passes over: the section would run into the new one.
+/// The library keeps a line of a blank, so one follows such a heading, and goes back into the file as an empty line.
 void set_sections_apart(std::vector<user_line>& lines) {
     size_t heading = 0;       // where the comments that would head a section begin
     bool follows_gap = true;  // the start of the file counts as one
+    line_kind last = line_kind::empty;
     for (size_t i = 0; i < lines.size(); ++i) {
         const line_kind kind = kind_of(lines[i].readable);
         if (kind == line_kind::section && !follows_gap) {
@@ -208,7 +213,11 @@ void set_sections_apart(std::vector<user_line>& lines) {
             heading = i + 1;
             follows_gap = kind == line_kind::empty;
         }
+        if (kind != line_kind::empty)
+            last = kind;
     }
+    if (last == line_kind::section)
+        lines.push_back({.readable = " "});
 }
 
 std::string readable_text(const std::vector<user_line>& lines) {

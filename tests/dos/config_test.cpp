@@ -249,6 +249,7 @@ TEST_F(config, a_hand_written_file_gains_the_missing_keys_in_their_own_sections_
         {"no blank lines, gamma", "[config]\nclock = 13\n[game]\ngamma = 1.2\nstereo = no\n"},
         {"no blank lines, eagle", "[config]\nclock = 13\n[game]\neagle = no\nstereo = no\n"},
         {"CRLF, no last line end", "[config]\r\nclock = 13\r\n[game]\r\ntrackball = no\r\nstereo = no"},
+        {"an empty section last", "[game]\nstereo = no\n[config]\nclock = 13\n[tweaked]\n"},
         {"three sections close",
          "[config]\nclock = 13\n[game]\nforce16 = no\nstereo = no\n[tweaked]\n256x224_hor = no\n"},
     };

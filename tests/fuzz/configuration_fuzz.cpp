@@ -129,6 +129,8 @@ void run(fuzz_input input) {
     start_a_game(values, &before);
     const std::string saved = file_text();
     start_a_game(values, &after);
+    if (const std::string again = file_text(); again != saved)
+        std::fprintf(stderr, "Saved first:\n%s\nSaved again:\n%s\n", saved.c_str(), again.c_str());
     require(file_text() == saved, "a second save changes no byte");
 
     require(saved.starts_with(byte_order_mark) == mine.starts_with(byte_order_mark), "a byte-order mark is kept");
