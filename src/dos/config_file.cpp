@@ -87,13 +87,14 @@ bool is_heading(std::string_view line) {
            (rest.empty() || rest.starts_with('#'));
 }
 
-/// "name = value". The library would read a name up to the first blank or "#", and a line without "=" as a key too;
-/// its value begins after the blanks and "=" signs that follow the name. A key without a value counts as missing, and
-/// would be given its default in the user's own line.
+/// "name = value". The library would read a name up to the first blank or "#", one that begins with "[" as a
+/// heading, and a line without "=" as a key too; its value begins after the blanks and "=" signs that follow the name.
+/// A key without a value counts as missing, and would be given its default in the user's own line.
 std::optional<std::string> key_line(std::string_view line) {
     const size_t equals = line.find('=');
     const std::string_view name = trim(line.substr(0, equals));
-    if (equals == line.npos || name.empty() || has_blank(name) || name.starts_with(';') || name.find('#') != name.npos)
+    if (equals == line.npos || name.empty() || has_blank(name) || name.find_first_of("[;") == 0 ||
+        name.find('#') != name.npos)
         return std::nullopt;
     std::string_view value = line.substr(equals);
     while (!value.empty() && (value.front() == '=' || ascii_is_space(value.front())))

@@ -301,10 +301,11 @@ TEST_F(config, every_line_that_the_user_wrote_is_kept_as_written_and_one_that_is
     const case_ cases[] = {
         {"byte-order mark", "\xEF\xBB\xBF[config]\nclock = 13\n[game]\nstereo = no\n", {}},
         {"lines it cannot use",
-         "[config]\nclock = 13\njunkline\n; note\n= nothing\nmy key = 1\nstereo\ndepth =\nso#und = 1\n[game]\nstereo = "
+         "[config]\nclock = 13\njunkline\n; note\n= nothing\nmy key = 1\nstereo\ndepth =\nso#und = 1\n\v[odd = "
+         "1\n[game]\nstereo = "
          "no\n",
          {"line 3: \"junkline\"", "line 5: \"= nothing\"", "line 6: \"my key = 1\"", "line 7: \"stereo\"",
-          "line 8: \"depth =\"", "line 9: \"so#und = 1\""}},
+          "line 8: \"depth =\"", "line 9: \"so#und = 1\"", "line 10: \"\v[odd = 1\""}},
         {"headings it cannot use",
          "[config]\nclock = 13\n[ config ]\nclock = 1\n[config\nclock = 2\n[game] # mine\nstereo = no\n[]\nclock = 3\n",
          {"line 3: \"[ config ]\"", "line 5: \"[config\"", "line 9: \"[]\""}},
