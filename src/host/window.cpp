@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -20,6 +21,8 @@
 #include "host/picture_changes.h"
 
 namespace {
+
+constexpr std::string_view usual_title = "VEXO";
 
 /// The library reads the X connection on a thread of its own every ten milliseconds, and each time it waits for a
 /// round trip to the X server, which cost more than the picture. Started with this much timer slack, that thread wakes
@@ -125,6 +128,23 @@ void repaint(const frame_buffer& picture, const dac_palette& palette) {
     set_palette_range(colours, 0, PAL_SIZE - 1, FALSE);
 }
 
+/// Why the desktop could not be started, as a line for the user.
+std::string desktop_failure;
+
+/// The graphics library leaves no reason when it cannot open the X display, so the X library is asked for its own.
+std::string why_there_is_no_display() {
+    const char* name = std::getenv("DISPLAY");
+    if (!name || !*name)
+        return "Unable to open a window: there is no X display. Is DISPLAY set?";
+    const std::string failure = std::string("Unable to open a window on X display ") + name + ": ";
+    errno = 0;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return failure + (errno != 0 ? std::strerror(errno) : "the X server refuses the connection or cannot be found");
+    XCloseDisplay(display);
+    return failure + (*allegro_error ? allegro_error : "the graphics library could not start on it");
+}
+
 }  // namespace
 
 bool desktop_start() {
@@ -133,14 +153,30 @@ bool desktop_start() {
     const int failed = install_allegro(SYSTEM_AUTODETECT, &errno, nullptr);
     prctl(PR_SET_TIMERSLACK, slack);
     if (failed) {
+        desktop_failure = why_there_is_no_display();
         install_allegro(SYSTEM_NONE, &errno, nullptr);
         return false;
     }
-    set_window_title("VEXO");
+    set_window_title(usual_title.data());
     set_close_button_callback([] { close_requested = true; });
     if (_xwin.display)
         events.start(_xwin.display);
     return true;
+}
+
+void window_title_ask(std::string_view request) {
+    if (!_xwin.display)
+        return;
+    const std::string title =
+        request.empty() ? std::string(usual_title) : std::string(usual_title) + " - " + std::string(request);
+    set_window_title(title.c_str());
+    XLOCK();
+    XFlush(_xwin.display);  // the program waits on the console next, and the library's thread sends it only so often
+    XUNLOCK();
+}
+
+std::string desktop_error() {
+    return desktop_failure;
 }
 
 void desktop_stop() {
