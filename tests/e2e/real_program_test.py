@@ -10,8 +10,10 @@ import shutil
 import signal
 import stat
 import socket
+import struct
 import subprocess
 import sys
+import threading
 import time
 import unittest
 from pathlib import Path
@@ -124,6 +126,42 @@ def message_lines(rows, glyphs=interface_font()):
         readings = (read(line_top, first) for first in firsts)
         lines.append(next((text for text in readings if text is not None), None))
     return lines
+
+
+def restarting_display(display_name, program):
+    """A display in front of `display_name` that resets the first connection of `program`, as an X server that starts
+    afresh when its last client has left does to one that comes meanwhile, and passes on every other; answers its
+    name and what closes it."""
+    number = next(n for n in range(900, 1000) if not Path(f"/tmp/.X11-unix/X{n}").exists())
+    listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    listener.bind(f"/tmp/.X11-unix/X{number}")
+    listener.listen()
+
+    def pass_on(source, target):
+        while data := source.recv(65536):
+            target.sendall(data)
+        target.shutdown(socket.SHUT_WR)
+
+    def of_program(client):
+        credentials = client.getsockopt(socket.SOL_SOCKET, socket.SO_PEERCRED, struct.calcsize("3i"))
+        return Path(f"/proc/{struct.unpack('3i', credentials)[0]}/exe").resolve() == program
+
+    def serve():
+        reset = False
+        while True:
+            client, _ = listener.accept()
+            if not reset and of_program(client):
+                reset = True
+                time.sleep(0.1)  # the client has sent its greeting, which is never read
+                client.close()
+                continue
+            server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            server.connect(f"/tmp/.X11-unix/X{display_name.lstrip(':')}")
+            for pair in ((client, server), (server, client)):
+                threading.Thread(target=pass_on, args=pair, daemon=True).start()
+
+    threading.Thread(target=serve, daemon=True).start()
+    return f":{number}", lambda: (listener.close(), Path(f"/tmp/.X11-unix/X{number}").unlink())
 
 
 class RealProgram(unittest.TestCase):
@@ -341,10 +379,32 @@ class RealProgram(unittest.TestCase):
         self.assertEqual(game.returncode, 1)
         self.assertIn("Unable to open a window: there is no X display. Is DISPLAY set?\n", game.stdout)
 
+    def test_says_why_it_cannot_open_a_window(self):
+        display = self.player.environment["DISPLAY"]
         self.player.environment["DISPLAY"] = ":997"  # no server listens there
         game = self.player.run(self.player.vexo, "demo")
         self.assertEqual(game.returncode, 1)
         self.assertIn("Unable to open a window on X display :997: Connection refused\n", game.stdout)
+
+        # A server that has as many clients as it takes refuses one more.
+        self.player.environment["DISPLAY"] = display
+        x11 = ctypes.CDLL("libX11.so.6")
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        clients = []
+        while client := x11.XOpenDisplay(display.encode()):
+            clients.append(client)
+        game = self.player.run(self.player.vexo, "demo")
+        for client in clients:
+            x11.XCloseDisplay(client)
+        self.assertEqual(game.returncode, 1)
+        self.assertIn(f"Unable to open a window on X display {display}: Maximum number of clients reached\n", game.stdout)
+
+    def test_opens_its_window_on_a_display_that_starts_afresh(self):
+        display, close = restarting_display(self.player.environment["DISPLAY"], self.player.vexo)
+        self.addCleanup(close)
+        self.player.environment["DISPLAY"] = display
+        self.play_briefly("-soundcard", "0")
 
     def test_says_in_the_title_that_it_waits_for_the_terminal(self):
         def answer(text, title="VEXO - press Return in the terminal"):
