@@ -119,8 +119,9 @@ class Player:
             command, cwd=self.directory, env=self.environment, capture_output=True, text=True, check=False, **options
         )
 
-    def start(self, *arguments):
-        """Starts a game and answers its start-up screens."""
+    def start(self, *arguments, answer_console=None):
+        """Starts a game and answers its start-up screens; `answer_console`, called with the process, answers what it
+        asks on the console first."""
         log = self.directory / "error.log"
         log.unlink(missing_ok=True)
         launched = time.monotonic()
@@ -128,10 +129,12 @@ class Player:
             [self.vexo, "-log", *arguments],
             cwd=self.directory,
             env=self.environment,
-            stdin=subprocess.DEVNULL,
+            stdin=subprocess.PIPE if answer_console else subprocess.DEVNULL,
             stdout=subprocess.PIPE,
             text=True,
         )
+        if answer_console:
+            answer_console(self.game)
 
         def window():
             return self.run("xdotool", "search", "--onlyvisible", "--name", "^VEXO$").stdout.strip()

@@ -24,6 +24,9 @@ bool osd_quit_requested();
 /// Sleeps for a moment and keeps the window painted; for loops that wait without drawing frames.
 void osd_idle();
 
+/// Waits for Return on the console. Meanwhile the window's title asks for it there, as the window shows nothing yet.
+void osd_wait_for_return();
+
 std::tm osd_local_time();
 
 // ---- Bitmaps and the display ----

@@ -8,7 +8,6 @@
 
 #include "core/upcalls.h"
 #include "util/bytes.h"
-#include "util/files.h"
 #include "util/log.h"
 #include "util/text.h"
 
@@ -43,7 +42,7 @@ bool definition_error(const std::string& what) {
 
 void press_return() {
     std::printf("Press return to continue\n");
-    read_console_line();
+    osd_wait_for_return();
 }
 
 /// Tells the user what the game needs, after a ROM that could not be had.

@@ -12,6 +12,7 @@
 #include "host/console.h"
 #include "host/opl_ports.h"
 #include "host/seal.h"
+#include "host/window.h"
 #include "osd.h"
 #include "util/log.h"
 
@@ -164,6 +165,7 @@ int ask_for_device() {
             std::printf("  %2d. %s\n", number, std::string(*name).c_str());
     }
     std::printf("\n");
+    const console_question_title asking("choose the audio device in the terminal");
     if (int choice = 0; seal_device_count() > 9)
         return std::scanf("%9d", &choice) == 1 ? choice : soundcard_ask;
     const std::optional<int> key = console_read_key();

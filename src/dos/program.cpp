@@ -90,7 +90,7 @@ const game_driver* game_of_log(osd_file& log, argument_list arguments) {
     if (game) {
         std::printf("Playing back previously recorded game %s (%s) [press return]\n", game->name.c_str(),
                     game->description.c_str());
-        read_console_line();
+        osd_wait_for_return();
     }
     return game;
 }
@@ -135,7 +135,7 @@ bool play(argument_list arguments, bool has_display) {
     if (!game)
         return false;
     if (!has_display) {
-        std::printf("Unable to open a window: there is no X display. Is DISPLAY set?\n");
+        std::printf("%s\n", desktop_error().c_str());
         return false;
     }
 
@@ -224,6 +224,11 @@ void osd_stop_devices() {
 
 bool osd_quit_requested() {
     return window_close_requested();
+}
+
+void osd_wait_for_return() {
+    const console_question_title asking("press Return in the terminal");
+    read_console_line();
 }
 
 void osd_idle() {

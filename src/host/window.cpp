@@ -8,11 +8,16 @@
 #include <unistd.h>
 #include <xalleg.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -20,6 +25,8 @@
 #include "host/picture_changes.h"
 
 namespace {
+
+constexpr char usual_title[] = "VEXO";
 
 /// The library reads the X connection on a thread of its own every ten milliseconds, and each time it waits for a
 /// round trip to the X server, which cost more than the picture. Started with this much timer slack, that thread wakes
@@ -125,22 +132,108 @@ void repaint(const frame_buffer& picture, const dac_palette& palette) {
     set_palette_range(colours, 0, PAL_SIZE - 1, FALSE);
 }
 
+/// An X server that starts afresh whenever its last client leaves, as one does unless told otherwise, resets the
+/// connections that come meanwhile or has no socket for them; a start right after another program has quit meets
+/// that. It is over in a moment, so the library is asked again for a while.
+constexpr int display_tries = 10;
+constexpr auto between_display_tries = std::chrono::milliseconds(100);
+
+/// Why the desktop could not be started, as a line for the user.
+std::string desktop_failure;
+
+/// The last line that `connect` writes to the standard error, where the X library puts the reason that the server
+/// gives for refusing a connection, such as having as many clients as it takes.
+std::string error_output_of(const std::function<void()>& connect) {
+    std::fflush(stderr);
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> captured(std::tmpfile(), std::fclose);
+    const int saved = dup(STDERR_FILENO);
+    if (!captured || saved < 0 || dup2(fileno(captured.get()), STDERR_FILENO) < 0) {
+        if (saved >= 0)
+            close(saved);
+        connect();
+        return {};
+    }
+    connect();
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    std::string text(512, '\0');
+    text.resize(std::max<ssize_t>(pread(fileno(captured.get()), text.data(), text.size(), 0), 0));
+    while (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    return text.substr(text.find_last_of('\n') + 1);
+}
+
+/// The graphics library leaves no reason when it cannot open the X display, so the display is opened once more to
+/// have the X library's own. When the server answered and refused, errno holds what was left of reading it.
+std::string why_there_is_no_display() {
+    const char* name = std::getenv("DISPLAY");
+    if (!name || !*name)
+        return "Unable to open a window: there is no X display. Is DISPLAY set?";
+    const std::string failure = std::string("Unable to open a window on X display ") + name + ": ";
+    int error = 0;
+    Display* display = nullptr;
+    const std::string refusal = error_output_of([&] {
+        errno = 0;
+        display = XOpenDisplay(nullptr);
+        error = errno;
+    });
+    if (display) {
+        XCloseDisplay(display);
+        return failure + (*allegro_error ? allegro_error : "the graphics library could not start on it");
+    }
+    if (!refusal.empty())
+        return failure + refusal;
+    if (error != 0 && error != EAGAIN)
+        return failure + std::strerror(error);
+    return failure + "no X server answers there";
+}
+
+enum class library_start { done, failed, display_restarting };
+
+library_start start_library() {
+    const int slack = prctl(PR_GET_TIMERSLACK);
+    prctl(PR_SET_TIMERSLACK, library_thread_timer_slack_ns);
+    errno = 0;
+    const int failed = install_allegro(SYSTEM_AUTODETECT, &errno, nullptr);
+    const int error = errno;  // what the X library's connection met
+    prctl(PR_SET_TIMERSLACK, slack);
+    if (!failed)
+        return library_start::done;
+    return error == ECONNRESET || error == ENOENT ? library_start::display_restarting : library_start::failed;
+}
+
 }  // namespace
 
 bool desktop_start() {
-    const int slack = prctl(PR_GET_TIMERSLACK);
-    prctl(PR_SET_TIMERSLACK, library_thread_timer_slack_ns);
-    const int failed = install_allegro(SYSTEM_AUTODETECT, &errno, nullptr);
-    prctl(PR_SET_TIMERSLACK, slack);
-    if (failed) {
+    library_start start = start_library();
+    for (int tried = 1; start == library_start::display_restarting && tried < display_tries; ++tried) {
+        std::this_thread::sleep_for(between_display_tries);
+        start = start_library();
+    }
+    if (start != library_start::done) {
+        desktop_failure = why_there_is_no_display();
         install_allegro(SYSTEM_NONE, &errno, nullptr);
         return false;
     }
-    set_window_title("VEXO");
+    set_window_title(usual_title);
     set_close_button_callback([] { close_requested = true; });
     if (_xwin.display)
         events.start(_xwin.display);
     return true;
+}
+
+void window_title_ask(std::string_view request) {
+    if (!_xwin.display)
+        return;
+    const std::string title = request.empty() ? usual_title : std::string(usual_title) + " - " + std::string(request);
+    set_window_title(title.c_str());
+    XLOCK();
+    XFlush(_xwin.display);  // the program waits on the console next, and the library's thread sends it only so often
+    XUNLOCK();
+}
+
+std::string desktop_error() {
+    return desktop_failure;
 }
 
 void desktop_stop() {

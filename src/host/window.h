@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "osd.h"
@@ -25,9 +26,25 @@ struct frame_buffer {
 /// The colours of the 256 pens, with six bits a gun.
 using dac_palette = std::array<rgb, 256>;
 
-/// Starts the graphics library. Without a display it still keeps the configuration file, but answers false.
+/// Starts the graphics library. Without a display it still keeps the configuration file, but answers false, and
+/// `desktop_error` tells why, naming the display.
 bool desktop_start();
+std::string desktop_error();
 void desktop_stop();
+
+/// Adds a request to the window's title, such as what the console waits for; an empty one gives it back its usual
+/// title.
+void window_title_ask(std::string_view request);
+
+/// While it lives, the window's title asks the user to answer on the console: the window shows nothing yet, and the
+/// program would look hung.
+class console_question_title {
+public:
+    explicit console_question_title(std::string_view request) { window_title_ask(request); }
+    ~console_question_title() { window_title_ask({}); }
+    console_question_title(const console_question_title&) = delete;
+    console_question_title& operator=(const console_question_title&) = delete;
+};
 
 /// Replaces the window that is open. After a failure `window_error` tells why.
 [[nodiscard]] bool window_open(int width, int height, int depth);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/cpu.h"
@@ -79,16 +81,48 @@ bool handle_menu_and_sliders() {
     return false;
 }
 
-/// A message wider than the screen, such as a failure that names a file and then says why, is shown whole: broken at
-/// spaces, or inside a name longer than a line, with the box growing upwards from where a one-line box stands until
-/// it reaches the top.
+/// The longest run of the text without a space or a line end: in a failure, the name of the file.
+std::pair<size_t, size_t> longest_word(std::string_view text) {
+    std::pair<size_t, size_t> longest{0, 0};
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = std::min(text.find_first_of(" \n", start), text.size());
+        if (end - start > longest.second)
+            longest = {start, end - start};
+        start = end + 1;
+    }
+    return longest;
+}
+
+/// The message in at most `rows` lines. Where it takes more, a name longer than a line, such as a deep path, gives up
+/// its middle to "..." until it fits, so that what follows the name, the reason for a failure, stays in view. A text
+/// that is long for other reasons loses its last lines.
+std::vector<std::string> message_lines(std::string text, int columns, size_t rows) {
+    constexpr std::string_view dots = "...";
+    const size_t line = std::max<size_t>(columns, dots.size());
+    std::vector<std::string> lines = ui_wrap_lines(text, columns);
+    while (lines.size() > rows) {
+        const auto [start, length] = longest_word(text);
+        if (length <= line)
+            break;
+        // At least what the lines past the last hold, and never so much that the name becomes shorter than a line.
+        const size_t cut = std::min((lines.size() - rows) * line + dots.size() + 1, length - line + dots.size());
+        text.replace(start + (length - cut) / 2, cut, dots);
+        lines = ui_wrap_lines(text, columns);
+    }
+    lines.resize(std::min(lines.size(), rows));
+    return lines;
+}
+
+/// A message wider than the screen, such as a failure that names a file and then says why, is broken at spaces, or
+/// inside a name longer than a line, with the box growing upwards from where a one-line box stands until it reaches
+/// the top. The console has the whole text.
 void draw_message() {
     if (ui.ui_message_frames == 0)
         return;
-    std::vector<std::string> lines = ui_wrap_lines(ui.ui_message_text, ui_columns() - 2);
+    std::vector<std::string> lines =
+        message_lines(ui.ui_message_text, ui_columns() - 2, std::max(ui_height() / ui_cell_height() - 2, 1));
     if (lines.empty())
         lines.emplace_back();  // an empty message still has its box
-    lines.resize(std::min<size_t>(lines.size(), std::max(ui_height() / ui_cell_height() - 2, 1)));
     const int rows = static_cast<int>(lines.size());
     const int width = ui_text_width(*std::ranges::max_element(lines, {}, &std::string::size)) + 2 * ui_cell_width();
     const int raised = (rows - 1) * ui_cell_height();

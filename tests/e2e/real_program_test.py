@@ -9,11 +9,14 @@ import fcntl
 import os
 import pwd
 import re
+import shutil
 import signal
 import stat
 import socket
+import struct
 import subprocess
 import sys
+import threading
 import time
 import unittest
 from pathlib import Path
@@ -126,6 +129,42 @@ def message_lines(rows, glyphs=interface_font()):
         readings = (read(line_top, first) for first in firsts)
         lines.append(next((text for text in readings if text is not None), None))
     return lines
+
+
+def restarting_display(display_name, program):
+    """A display in front of `display_name` that resets the first connection of `program`, as an X server that starts
+    afresh when its last client has left does to one that comes meanwhile, and passes on every other; answers its
+    name and what closes it."""
+    number = next(n for n in range(900, 1000) if not Path(f"/tmp/.X11-unix/X{n}").exists())
+    listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    listener.bind(f"/tmp/.X11-unix/X{number}")
+    listener.listen()
+
+    def pass_on(source, target):
+        while data := source.recv(65536):
+            target.sendall(data)
+        target.shutdown(socket.SHUT_WR)
+
+    def of_program(client):
+        credentials = client.getsockopt(socket.SOL_SOCKET, socket.SO_PEERCRED, struct.calcsize("3i"))
+        return Path(f"/proc/{struct.unpack('3i', credentials)[0]}/exe").resolve() == program
+
+    def serve():
+        reset = False
+        while True:
+            client, _ = listener.accept()
+            if not reset and of_program(client):
+                reset = True
+                time.sleep(0.1)  # the client has sent its greeting, which is never read
+                client.close()
+                continue
+            server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            server.connect(f"/tmp/.X11-unix/X{display_name.lstrip(':')}")
+            for pair in ((client, server), (server, client)):
+                threading.Thread(target=pass_on, args=pair, daemon=True).start()
+
+    threading.Thread(target=serve, daemon=True).start()
+    return f":{number}", lambda: (listener.close(), Path(f"/tmp/.X11-unix/X{number}").unlink())
 
 
 class RealProgram(unittest.TestCase):
@@ -341,7 +380,75 @@ class RealProgram(unittest.TestCase):
         self.assertIn("joyjoy", listing.stdout)
         game = self.player.run(self.player.vexo, "demo")
         self.assertEqual(game.returncode, 1)
-        self.assertIn("no X display", game.stdout)
+        self.assertIn("Unable to open a window: there is no X display. Is DISPLAY set?\n", game.stdout)
+
+    def test_says_why_it_cannot_open_a_window(self):
+        display = self.player.environment["DISPLAY"]
+        self.player.environment["DISPLAY"] = ":997"  # no server listens there
+        game = self.player.run(self.player.vexo, "demo")
+        self.assertEqual(game.returncode, 1)
+        self.assertIn("Unable to open a window on X display :997: Connection refused\n", game.stdout)
+
+        # A server that has as many clients as it takes refuses one more.
+        self.player.environment["DISPLAY"] = display
+        x11 = ctypes.CDLL("libX11.so.6")
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        clients = []
+        while client := x11.XOpenDisplay(display.encode()):
+            clients.append(client)
+        game = self.player.run(self.player.vexo, "demo")
+        for client in clients:
+            x11.XCloseDisplay(client)
+        self.assertEqual(game.returncode, 1)
+        self.assertIn(f"Unable to open a window on X display {display}: Maximum number of clients reached\n", game.stdout)
+
+    def test_opens_its_window_on_a_display_that_starts_afresh(self):
+        display, close = restarting_display(self.player.environment["DISPLAY"], self.player.vexo)
+        self.addCleanup(close)
+        self.player.environment["DISPLAY"] = display
+        self.play_briefly("-soundcard", "0")
+
+    def test_says_in_the_title_that_it_waits_for_the_terminal(self):
+        def answer(text, title="VEXO - press Return in the terminal"):
+            def typed(game):
+                windows = wait_for(title, lambda: self.player.run("xdotool", "search", "--name", "terminal$").stdout)
+                shown = self.player.run("xdotool", "getwindowname", windows.split()[0]).stdout
+                self.assertEqual(shown, title + "\n")
+                game.stdin.write(text)
+                game.stdin.flush()
+
+            return typed
+
+        # The sound device is asked for when no setting names one; the usual title comes back for the game.
+        self.player.start("demo", answer_console=answer("0", "VEXO - choose the audio device in the terminal"))
+        self.player.hold("Escape", 0.3)
+        self.assertEqual(self.player.finish()[0], 0)
+
+        self.player.start("demo", "-soundcard", "0", "-record", "one")
+        self.player.hold("Escape", 0.3)
+        self.assertEqual(self.player.finish()[0], 0)
+        self.player.start("-playback", "one", "-soundcard", "0", answer_console=answer("\n"))
+        self.player.hold("Escape", 0.3)
+        code, output = self.player.finish()
+        self.assertEqual(code, 0, output)
+        self.assertIn("[press return]\n", output)
+
+        (self.player.directory / "roms").unlink()
+        shutil.copytree(Path(CARTRIDGE) / "roms", self.player.directory / "roms")
+        (self.player.directory / "roms" / "demo" / "sky_p1.rom").unlink()
+        game = subprocess.Popen(
+            [self.player.vexo, "demo", "-soundcard", "0"],
+            cwd=self.player.directory,
+            env=self.player.environment,
+            stdin=subprocess.PIPE,
+            stdout=subprocess.PIPE,
+            text=True,
+        )
+        answer("\n")(game)
+        output, _ = game.communicate(timeout=20)
+        self.assertEqual(game.returncode, 1, output)
+        self.assertIn("Press return to continue\n", output)
 
     def test_keeps_a_hand_written_configuration(self):
         path = self.player.directory / "vexo.cfg"
@@ -524,14 +631,22 @@ class RealProgram(unittest.TestCase):
         self.play_briefly("-soundcard", "0", "-rompath", "sets", "-romdir", "../sets/demo")
         saved = sorted(str(path.relative_to(self.player.directory)) for path in self.player.directory.rglob("demo.*"))
         self.assertEqual(saved, ["CFG/demo.cfg", "HI/demo.hi"])
-    def message_shown(self, text):
-        """Waits for the message box to hold `text`, which may be broken anywhere; answers its lines."""
+    def message_shown(self, text, shortened=False):
+        """Waits for the message box to hold `text`, which may be broken anywhere, or with `shortened`, its start and its
+        end around a "..." for the middle; answers its lines."""
         seen = []
+        whole = text.replace(" ", "")
+
+        def holds(shown):
+            if not shortened:
+                return shown == whole
+            head, dots, tail = shown.partition("...")
+            return dots and whole.startswith(head) and whole.endswith(tail) and len(shown) < len(whole)
 
         def lines():
             shown = message_lines(self.player.picture())
             seen[:] = [shown] if shown else seen
-            return shown if shown and "".join(filter(None, shown)).replace(" ", "") == text.replace(" ", "") else None
+            return shown if shown and holds("".join(filter(None, shown)).replace(" ", "")) else None
 
         try:
             return wait_for(text, lines, seconds=5)
@@ -547,6 +662,24 @@ class RealProgram(unittest.TestCase):
         self.player.press("F6")
         failure = f"Unable to write {folder}/blocker/sta/demo.0: Not a directory"
         self.assertGreater(len(self.message_shown(failure)), 1)
+        self.player.hold("Escape", 0.3)
+        code, output = self.player.finish()
+        self.assertEqual(code, 0, output)
+        self.assertEqual(output.count(failure + "\n"), 1, output)
+
+    def test_keeps_the_reason_of_a_failure_longer_than_the_screen_in_view(self):
+        folder = "/".join(f"{level}_saves_for_the_player_who_keeps_every_game_deep_down".ljust(200, "_") for level in "abcdefg")
+        (self.player.directory / folder).mkdir(parents=True)
+        (self.player.directory / folder / "blocker").write_text("a file where a folder should be\n")
+        self.player.start("demo", "-soundcard", "0", "-savepath", f"{folder}/blocker/sta")
+        self.wait_for_title()
+        self.player.press("F6")
+        failure = f"Unable to write {folder}/blocker/sta/demo.0: Not a directory"
+        self.assertGreater(len(failure), 1400)
+        shown = "".join(filter(None, self.message_shown(failure, shortened=True))).replace(" ", "")
+        head, tail = shown.split("...")
+        self.assertGreater(len(head), 100, shown)
+        self.assertTrue(tail.endswith("/blocker/sta/demo.0:Notadirectory"), shown)
         self.player.hold("Escape", 0.3)
         code, output = self.player.finish()
         self.assertEqual(code, 0, output)

@@ -60,6 +60,12 @@ bool desktop_start() {
     return host.has_display;
 }
 
+void window_title_ask(std::string_view) {}
+
+std::string desktop_error() {
+    return "Unable to open a window: this test has no display";
+}
+
 void desktop_stop() {
     allegro_exit();
 }

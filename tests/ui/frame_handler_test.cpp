@@ -112,6 +112,30 @@ TEST_F(InterfaceKeys, AMessageTallerThanTheScreenFillsItFromTheTop) {
     EXPECT_EQ(std::ranges::count(shown, '\n'), ui_height() / ui_cell_height() - 2);
 }
 
+TEST_F(InterfaceKeys, AMessageTallerThanTheScreenShortensItsLongestNameInTheMiddle) {
+    start();
+    std::string path = "saves";
+    while (path.size() < 1400)
+        path += format_text("/folder%zu", path.size());
+    const std::string text = "Unable to write " + path + "/demo.0: Not a directory";
+    ui_message_show(text);
+    game->run(1);
+    std::string shown = screen_text();
+    EXPECT_LE(std::ranges::count(shown, '\n'), ui_height() / ui_cell_height() - 2);
+    // The lines are broken at the spaces.
+    const auto without_spaces = [](std::string lines) {
+        std::erase_if(lines, [](char c) { return c == ' ' || c == '\n'; });
+        return lines;
+    };
+    shown = without_spaces(shown);
+    const size_t dots = shown.find("...");
+    ASSERT_NE(dots, std::string::npos) << shown;
+    EXPECT_THAT(without_spaces(text), testing::StartsWith(shown.substr(0, dots)));
+    EXPECT_THAT(without_spaces(text), testing::EndsWith(shown.substr(dots + 3)));
+    EXPECT_THAT(shown, testing::StartsWith("Unabletowritesaves/folder5/"));
+    EXPECT_THAT(shown, testing::EndsWith("/demo.0:Notadirectory"));
+}
+
 TEST_F(Sliders, SixDecibelsHalveTheSound) {
     start_with_sound();
     const int full = loudness(tone_key);
