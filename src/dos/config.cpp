@@ -274,12 +274,31 @@ void take(option_text& value, option_text given, const option& key, Description 
     keep_in_range(value, key, where);
 }
 
+/// The names of the keys in a section of the file. Asking the library for a key that a section lacks reads through
+/// the whole file, and a game's section holds few of the keys, so its names are asked for once.
+struct section_keys {
+    const char* section = nullptr;
+    std::vector<std::string> names;
+
+    explicit section_keys(const char* name) : section(name) {
+        const char** listed = nullptr;
+        const int count = name && !ignore_config_flag ? list_config_entries(name, &listed) : 0;
+        names.assign(listed, listed + count);
+        free_config_entries(&listed);
+    }
+
+    /// As the library compares names.
+    bool has(const char* key) const {
+        return std::ranges::any_of(names, [key](const std::string& name) { return ustricmp(name.c_str(), key) == 0; });
+    }
+};
+
 /// The built-in default, then the key's section, then the game's. A key that its section lacks is added to it.
-option_text text_in_file(const option& key, const game_driver* game) {
+option_text text_in_file(const option& key, const section_keys& game) {
     option_text value{key.fallback, 10};
     if (ignore_config_flag)
         return value;
-    for (const char* section : {key.section, game ? game->name.c_str() : nullptr}) {
+    for (const char* section : {key.section, game.has(key.key) ? game.section : nullptr}) {
         const char* text = section ? get_config_string(section, key.key, nullptr) : nullptr;
         if (!text && section == key.section)
             set_config_string(key.section, key.key, key.fallback);
@@ -294,8 +313,9 @@ option_text text_in_file(const option& key, const game_driver* game) {
 }
 
 void read_options(std::span<const option> table, const command_line& line, const game_driver* game) {
+    const section_keys game_keys(game ? game->name.c_str() : nullptr);
     for (const option& key : table) {
-        option_text value = text_in_file(key, game);
+        option_text value = text_in_file(key, game_keys);
         for (const given_switch& given : line.switches) {
             if (const char* setting = key.is_flag() ? flag_setting(given.name, key) : nullptr)
                 value = {setting};
