@@ -28,11 +28,14 @@ struct setting {
 
 using key_values = std::vector<std::optional<std::string>>;
 
-/// Opens and saves the file as a game's start does. With `read`, first reads each key of the file that it opened.
-void start_a_game(key_values (*read)() = nullptr, key_values* values = nullptr) {
+key_values values();
+
+/// Opens and saves the file as a game's start does. With `keys`, first reads into it each key of the file opened.
+void start_a_game(key_values* keys = nullptr) {
     config_open(file_name);
-    if (read)
-        *values = read();
+    if (keys)
+        *keys = values();
+    config_get_inp_path({});
     config_parse_options({}, game_driver{.name = game_name});
     config_close();
 }
@@ -126,9 +129,9 @@ void run(fuzz_input input) {
     put_file(file_name, input);
     const std::string mine = file_text();
     key_values before, after;
-    start_a_game(values, &before);
+    start_a_game(&before);
     const std::string saved = file_text();
-    start_a_game(values, &after);
+    start_a_game(&after);
     if (const std::string again = file_text(); again != saved)
         std::fprintf(stderr, "Saved first:\n%s\nSaved again:\n%s\n", saved.c_str(), again.c_str());
     require(file_text() == saved, "a second save changes no byte");
