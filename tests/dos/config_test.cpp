@@ -309,9 +309,10 @@ TEST_F(config, every_line_that_the_user_wrote_is_kept_as_written_and_one_that_is
         {"headings it cannot use",
          "[config]\nclock = 13\n[ config ]\nclock = 1\n[config\nclock = 2\n[game] # mine\nstereo = no\n[]\nclock = 3\n",
          {"line 3: \"[ config ]\"", "line 5: \"[config\"", "line 9: \"[]\""}},
-        {"layout", "  [config]  \n  clock=13  \n\t\n   # indented\n[game]\n\tstereo\t=\tno\t\n", {}},
+        {"layout", "  [config]  \n  clock=13  \n\t\n   # indented\ncfg ==mine\n[game]\n\tstereo\t=\tno\t\n", {}},
         {"not UTF-8",
-         "# caf\xE9\n[config]\nclock = 13\n# \xFF\xFE\n\xE9t\xE9\n[game]\nstereo = no\n",
+         "# caf\xE9\n[config]\nclock = 13\n# \xFF\xFE\n\xE9t\xE9\n# \xE0\x90\x91 in three bytes, not "
+         "two\n[game]\nstereo = no\n",
          {"line 5: \"\xE9t\xE9\""}},
         {"CRLF, no last line end",
          "[config]\r\njunkline\r\nclock = 13\r\n[game]\r\nstereo = no",
