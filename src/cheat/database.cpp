@@ -97,7 +97,8 @@ void cheat_loaded_remove(size_t index) {
 void cheat_load_file(bool append, std::string_view name) {
     if (!append)
         forget_cheats();
-    const std::string text = read_text_file(host_path(name)).value_or("");
+    const std::string file = read_text_file(host_path(name)).value_or("");
+    const std::string_view text = without_byte_order_mark(file);
     const std::string prefix = current_machine.game->name + ":";
     for (const std::string_view line : split_lines(text)) {
         if (!line.starts_with(prefix) || (cheat_sologame && names_another_player(line)))
@@ -134,7 +135,8 @@ size_t cheat_save(std::span<const cheat_entry> cheats) {
 std::vector<std::string> cheat_help_load(std::string_view name) {
     constexpr size_t columns = 30;
     constexpr size_t max_lines = 999;
-    const std::string text = read_text_file(host_path(name)).value_or("");
+    const std::string file = read_text_file(host_path(name)).value_or("");
+    const std::string_view text = without_byte_order_mark(file);
     std::vector<std::string> lines;
     for (const std::string_view line : split_lines(text)) {
         if (line.starts_with(';'))

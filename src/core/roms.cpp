@@ -80,22 +80,23 @@ bool load_entry(osd_file& file, const rom_entry& entry, std::span<uint8_t> regio
 }
 
 std::string complaints(const listed_rom& rom, const osd_file& file) {
-    const char* name = rom.name().c_str();
+    const std::string name = escaped(rom.name());
     std::string text;
     if (const auto found = static_cast<uint32_t>(osd_file_size(file)); found != rom.length())
-        text += format_text("%-12s WRONG LENGTH (expected: %08x found: %08x)\n", name, rom.length(), found);
+        text += format_text("%-12s WRONG LENGTH (expected: %08x found: %08x)\n", name.c_str(), rom.length(), found);
     if (rom.crc() == 0)
-        text += format_text("%-12s NO GOOD DUMP EXISTS\n", name);
+        text += format_text("%-12s NO GOOD DUMP EXISTS\n", name.c_str());
     else if (osd_file_crc(file) != rom.crc())
-        text += format_text("%-12s WRONG CRC (expected: %08x found: %08x)\n", name, rom.crc(), osd_file_crc(file));
+        text +=
+            format_text("%-12s WRONG CRC (expected: %08x found: %08x)\n", name.c_str(), rom.crc(), osd_file_crc(file));
     return text;
 }
 
 bool load_file(const listed_rom& rom, std::string& warnings) {
-    const char* name = rom.name().c_str();
+    const std::string name = escaped(rom.name());
     const osd_file_ptr file = rom_open(*current_machine.game, rom);
     if (!file) {
-        std::fprintf(options.no_prompts ? stdout : stderr, "Unable to open ROM %s\n", name);
+        std::fprintf(options.no_prompts ? stdout : stderr, "Unable to open ROM %s\n", name.c_str());
         return explain_missing_rom();
     }
 
@@ -104,15 +105,15 @@ bool load_file(const listed_rom& rom, std::string& warnings) {
         if (entry.kind == rom_kind::reload)
             osd_file_seek(*file, 0, seek_origin::start);
         if (extent(entry) > region.size())
-            return definition_error(rom.name() + " out of memory region space");
+            return definition_error(name + " out of memory region space");
 
         std::vector<uint8_t> buffer;
         if (entry.flags & (ROM_FLAG_ALTERNATE | ROM_FLAG_NIBBLE) && !try_resize(buffer, entry.length)) {
-            std::printf("Out of memory reading ROM %s\n", name);
+            std::printf("Out of memory reading ROM %s\n", name.c_str());
             return false;
         }
         if (!load_entry(*file, entry, region, buffer)) {
-            std::printf("Unable to read ROM %s\n", name);
+            std::printf("Unable to read ROM %s\n", name.c_str());
             return explain_missing_rom();
         }
     }
@@ -166,7 +167,7 @@ bool load_regions(const game_driver& game) {
     for (const listed_rom& rom : rom_list_files(game.roms)) {
         if (is_skipped(*headers[rom.region]))
             continue;
-        osd_loading_message(rom.name());
+        osd_loading_message(escaped(rom.name()));
         if (!(alternative && is_sprite_region(rom.region)) && !load_file(rom, warnings))
             return false;
     }
@@ -266,9 +267,10 @@ osd_file_ptr rom_open(const game_driver& game, const listed_rom& rom) {
 
 void rom_list_print(const RomModule& roms, std::string_view game_name) {
     std::printf("This is the list of the ROMs required for driver \"%s\".\nName              Size       Checksum\n",
-                std::string(game_name).c_str());
+                escaped(game_name).c_str());
     for (const listed_rom& rom : rom_list_files(roms))
-        std::printf("%-12s  %7d bytes  %08x\n", rom.name().c_str(), static_cast<int>(rom.listed_length()), rom.crc());
+        std::printf("%-12s  %7d bytes  %08x\n", escaped(rom.name()).c_str(), static_cast<int>(rom.listed_length()),
+                    rom.crc());
 }
 
 void disclaimer_print() {

@@ -305,7 +305,7 @@ option_text text_in_file(const option& key, const section_keys& game) {
         if (text) {
             take(value, {text}, key, [&] {
                 return format_text("%s in [%s] of %s", config_quoted(format_text("%s = %s", key.key, text)).c_str(),
-                                   section, config_file_name());
+                                   escaped(section).c_str(), config_file_name());
             });
         }
     }
@@ -344,7 +344,7 @@ vesa_driver vesa_driver_named(const std::string& name) {
     for (const vesa_driver driver : {vesa_driver::vesa1, vesa_driver::vesa2b, vesa_driver::vesa2l, vesa_driver::vesa3})
         if (equals_ignoring_case(name, vesa_driver_name(driver)))
             return driver;
-    log_error("%s is not a valid entry for vesamode\n", name.c_str());
+    log_error("%s is not a valid entry for vesamode\n", config_quoted(name).c_str());
     return vesa_driver::vesa2l;
 }
 
@@ -352,7 +352,7 @@ bool names_a_joystick(const std::string& name) {
     for (size_t row = 0; row < std::size(joystick_names); ++row)
         if (is_one_of(name, {joystick_names[row], std::to_string(row)}))
             return row != 0;
-    log_error("%s is not a valid entry for a joystick\n", name.c_str());
+    log_error("%s is not a valid entry for a joystick\n", config_quoted(name).c_str());
     return false;
 }
 

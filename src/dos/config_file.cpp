@@ -36,8 +36,6 @@ struct config_file {
     bool may_save = false;
 } file;
 
-constexpr std::string_view utf8_byte_order_mark = "\xEF\xBB\xBF";
-
 /// Keys under a heading that cannot be read go to a section of this name, which nothing asks for, rather than to
 /// the section before it, which may be another game's or the general one.
 constexpr std::string_view unread_section = "[-passed-over-]";
@@ -343,7 +341,7 @@ std::string users_text(std::string_view written) {
 
 std::string config_quoted(std::string_view text) {
     constexpr size_t quoted_length = 80;
-    return shortened(text, quoted_length);
+    return escaped(text, quoted_length);
 }
 
 void config_open(const char* file_name) {

@@ -14,7 +14,7 @@ const char* config_file_name();
 void config_save();
 
 /// A line or a value as a message quotes it: its beginning, which is enough to find it, so that a long one does not
-/// flood the console.
+/// flood the console, with its control characters as escapes (`escaped`).
 std::string config_quoted(std::string_view text);
 
 /// Saves for the last time. The library must still be running.

@@ -172,6 +172,10 @@ std::vector<std::string> path_list_split(std::string_view list) {
     return items;
 }
 
+fs::path input_log_path(std::string_view name) {
+    return file_in(directories.inp, std::string(name) + ".inp");
+}
+
 void fileio_set_paths(std::string_view rom_paths, std::string_view sample_paths) {
     search.rom_paths = path_list_split(rom_paths);
     search.sample_paths = path_list_split(sample_paths);
@@ -196,7 +200,7 @@ osd_file_ptr osd_fopen(std::string_view game, std::string_view name, file_type t
             return game_hiscore_files_allowed() ? open_saved(directories.hi, base + ".hi", mode) : nullptr;
         case file_type::config: return open_saved(directories.cfg, base + ".cfg", mode);
         case file_type::state: return open_saved(directories.sta, base + ".sta", mode);
-        case file_type::input_log: return (reading ? as_stream : create_log)(file_in(directories.inp, base + ".inp"));
+        case file_type::input_log: return (reading ? as_stream : create_log)(input_log_path(base));
         case file_type::artwork: return reading ? as_stream(file_in(directories.artwork, name)) : nullptr;
     }
     return nullptr;

@@ -1,6 +1,7 @@
 // Where the files of osd.h are kept, and what the front end asks about them.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,9 @@ struct directory_settings {
 };
 
 inline directory_settings directories;
+
+/// Where the input log of this name is kept.
+std::filesystem::path input_log_path(std::string_view name);
 
 /// Both are lists separated by ";".
 void fileio_set_paths(std::string_view rom_paths, std::string_view sample_paths);

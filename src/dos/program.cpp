@@ -12,6 +12,7 @@
 #include "dos/audio.h"
 #include "dos/config.h"
 #include "dos/config_file.h"
+#include "dos/fileio.h"
 #include "dos/frontend/frontend.h"
 #include "dos/input.h"
 #include "drivers/neogeo/definitions.h"
@@ -59,7 +60,7 @@ const game_driver* defined_game(std::string_view name, argument_list arguments) 
 
 const game_driver* game_by_name(const std::string& typed_game_name, argument_list arguments) {
     if (const game_driver* game = defined_game(typed_game_name, arguments)) {
-        std::printf("Game name : %s\n", typed_game_name.c_str());
+        std::printf("Game name : %s\n", escaped(typed_game_name).c_str());
         return game;
     }
     if (const auto index = driver_index_by_name(typed_game_name))
@@ -69,7 +70,7 @@ const game_driver* game_by_name(const std::string& typed_game_name, argument_lis
     if (game)
         std::printf("fuzzy name compare, running %s\n", game->name.c_str());
     else
-        std::printf("Game \"%s\" not supported\n", typed_game_name.c_str());
+        std::printf("Game \"%s\" not supported\n", escaped(typed_game_name).c_str());
     return game;
 }
 
@@ -88,8 +89,8 @@ const game_driver* game_of_log(osd_file& log, argument_list arguments) {
         !game && built_in != driver_list().end())
         game = *built_in;
     if (game) {
-        std::printf("Playing back previously recorded game %s (%s) [press return]\n", game->name.c_str(),
-                    game->description.c_str());
+        std::printf("Playing back previously recorded game %s (%s) [press return]\n", escaped(game->name).c_str(),
+                    escaped(game->description).c_str());
         osd_wait_for_return();
     }
     return game;
@@ -98,8 +99,13 @@ const game_driver* game_of_log(osd_file& log, argument_list arguments) {
 osd_file_ptr open_input_log(const char* switch_name, file_mode mode, argument_list arguments) {
     const std::optional<std::string> name = config_switch_value(arguments, switch_name);
     osd_file_ptr log = name ? osd_fopen(*name, {}, file_type::input_log, mode) : nullptr;
-    if (name && !log)
-        std::printf("Unable to open the input log \"%s\" for -%s\n", name->c_str(), switch_name);
+    if (name && !log) {
+        // One that cannot be written has said why already.
+        const std::filesystem::path path = input_log_path(*name);
+        const std::string reason = mode == file_mode::read ? ": " + unreadable_because(path) : "";
+        std::printf("Unable to open the input log %s for -%s%s\n", escaped(path.native()).c_str(), switch_name,
+                    reason.c_str());
+    }
     return log;
 }
 

@@ -114,7 +114,7 @@ bool append_from_file(const char* name, std::string_view key, const game_driver&
     const std::optional<std::string> file = read_text_file(host_path(name));
     if (!file)
         return false;
-    const std::vector<datafile_index_entry> index = datafile_index_build(*file);
+    const std::vector<datafile_index_entry> index = datafile_index_build(without_byte_order_mark(*file));
     return datafile_text_load(&game, index, key, text) || datafile_text_load(game.parent, index, key, text);
 }
 

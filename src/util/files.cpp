@@ -264,11 +264,12 @@ std::string unreadable_because(const fs::path& path) {
 }
 
 void report_read_failure(const fs::path& path) {
-    report_failure(format_text("Unable to read %s: %s", path.c_str(), unreadable_because(path).c_str()));
+    report_failure(
+        format_text("Unable to read %s: %s", escaped(path.native()).c_str(), unreadable_because(path).c_str()));
 }
 
 void report_write_failure(const fs::path& path, int error) {
-    report_failure(format_text("Unable to write %s: %s", path.c_str(), std::strerror(error)));
+    report_failure(format_text("Unable to write %s: %s", escaped(path.native()).c_str(), std::strerror(error)));
 }
 
 std::string read_console_line() {

@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -17,6 +18,41 @@ std::optional<T> parse_whole(std::string_view text, int base) {
     if (error != std::errc{} || stop != end)
         return std::nullopt;
     return value;
+}
+
+/// The bytes of the UTF-8 character that `text` begins with; 0 when it begins none. The limits on the second byte
+/// shut out overlong forms, the surrogates and what lies beyond U+10FFFF.
+size_t utf8_character_length(std::string_view text) {
+    const auto byte = [text](size_t at) { return at < text.size() ? static_cast<uint8_t>(text[at]) : 0; };
+    const uint8_t lead = byte(0);
+    const size_t length = lead < 0x80 ? 1 : lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;
+    const uint8_t lowest = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+    const uint8_t highest = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+    for (size_t at = 1; at < length; ++at) {
+        if (byte(at) < (at == 1 ? lowest : 0x80) || byte(at) > (at == 1 ? highest : 0xBF))
+            return 0;
+    }
+    return length;
+}
+
+struct shown_character {
+    std::string form;
+    size_t length = 1;  ///< of the character in the text
+};
+
+/// How `escaped` shows the character or the stray byte that `text` begins with.
+shown_character shown_form(std::string_view text) {
+    constexpr std::pair<char, const char*> named[] = {{'\0', "\\0"}, {'\t', "\\t"}, {'\n', "\\n"}, {'\r', "\\r"}};
+    const uint8_t lead = text[0];
+    const size_t length = utf8_character_length(text);
+    if (length == 0)
+        return {format_text("\\x%02x", lead)};
+    if (const uint8_t second = length == 2 ? text[1] : 0; lead == 0xC2 && second < 0xA0)
+        return {format_text("\\u%04x", second), 2};
+    if (length > 1 || (lead >= ' ' && lead != 0x7F))
+        return {std::string(text.substr(0, length)), length};
+    const auto name = std::ranges::find(named, text[0], &std::pair<char, const char*>::first);
+    return {name != std::end(named) ? name->second : format_text("\\x%02x", lead)};
 }
 
 }  // namespace
@@ -46,12 +82,20 @@ std::string_view trim(std::string_view text) {
     return text;
 }
 
-std::string shortened(std::string_view text, size_t most) {
-    if (text.size() <= most)
-        return std::string(text);
-    while (most > 0 && (static_cast<uint8_t>(text[most]) & 0xC0) == 0x80)
-        --most;
-    return std::string(text.substr(0, most)) + "...";
+std::string_view without_byte_order_mark(std::string_view text) {
+    return text.starts_with(utf8_byte_order_mark) ? text.substr(utf8_byte_order_mark.size()) : text;
+}
+
+std::string escaped(std::string_view text, size_t most) {
+    std::string shown;
+    while (!text.empty()) {
+        shown_character next = shown_form(text);
+        if (shown.size() + next.form.size() > most)
+            return shown + "...";
+        shown += next.form;
+        text.remove_prefix(next.length);
+    }
+    return shown;
 }
 
 std::string_view take_word(std::string_view& rest) {

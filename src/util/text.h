@@ -30,8 +30,18 @@ bool equals_ignoring_case(std::string_view a, std::string_view b);
 
 std::string_view trim(std::string_view text);
 
-/// At most the first `most` bytes of `text`, cut where a UTF-8 character begins, and "..." where more followed.
-std::string shortened(std::string_view text, size_t most);
+/// What an editor that marks its files as UTF-8 writes at their start.
+constexpr std::string_view utf8_byte_order_mark = "\xEF\xBB\xBF";
+
+/// A text file's contents without the byte-order mark that it may begin with.
+std::string_view without_byte_order_mark(std::string_view text);
+
+/// `text` as a message quotes it. A terminal acts on a control character (ESC can retitle or clear it, CR overwrite
+/// the line) and the interface's font draws one as a symbol, so each is shown as an escape: "\0", "\t", "\n", "\r",
+/// "\x1b" for the others and DEL, "\u009b" for the C1 controls, and "\xff" for a byte that begins no UTF-8
+/// character. Everything else stands as written, the backslash too, which paths written for DOS are full of. At most
+/// `most` bytes of that, cut between characters and escapes, and "..." where more followed.
+std::string escaped(std::string_view text, size_t most = std::string_view::npos);
 
 /// Takes the next run of characters up to white space off `rest`; empty when there is none.
 std::string_view take_word(std::string_view& rest);

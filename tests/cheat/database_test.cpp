@@ -2,6 +2,7 @@
 
 #include "cheat_machine.h"
 #include "util/files.h"
+#include "util/text.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ protected:
     static auto named(const std::string& name) { return Field(&cheat_entry::name, name); }
 };
 
-TEST_F(CheatDatabase, ReadsTheGamesLinesWithEitherLineEnd) {
+TEST_F(CheatDatabase, ReadsTheGamesLinesWithEitherLineEndAndBehindAnEditorsMark) {
     const std::vector<cheat_entry> expected = {
         {.address = 0x1A, .data = 0x63, .name = "Plain"},
         {.cpu = 1, .address = 0xF800, .type = 62, .maximum = 9, .name = "Choice", .more = "More"},
@@ -39,12 +40,14 @@ TEST_F(CheatDatabase, ReadsTheGamesLinesWithEitherLineEnd) {
                                  "game:1::f800:09:062:Choice:More",
                                  "game:0:20:55:998:%n%s",
                                  "game:0:20:55:999:" + std::string(200, 'x')};
-    for (const char* line_end : {"\n", "\r\n"}) {
-        std::string text;
-        for (const std::string& line : lines)
-            text += line + line_end;
-        load(text);
-        EXPECT_EQ(cheat_loaded_list, expected);
+    for (const std::string_view start : {std::string_view(), utf8_byte_order_mark}) {
+        for (const char* line_end : {"\n", "\r\n"}) {
+            std::string text(start);
+            for (const std::string& line : lines)
+                text += line + line_end;
+            load(text);
+            EXPECT_EQ(cheat_loaded_list, expected) << text.substr(0, 30);
+        }
     }
 }
 
@@ -82,6 +85,8 @@ TEST_F(CheatDatabase, HelpSkipsCommentsAndFoldsLongLines) {
     write("CHEAT.HLP", "; hidden\r\n%s\r\n\r\n" + std::string(30, 'a') + "\n" + std::string(30, 'b') + "rest");
     EXPECT_THAT(cheat_help_load("CHEAT.HLP"),
                 ElementsAre("%s", "", std::string(30, 'a'), std::string(30, 'b'), "rest"));
+    write("CHEAT.HLP", std::string(utf8_byte_order_mark) + "; hidden\nshown");
+    EXPECT_THAT(cheat_help_load("CHEAT.HLP"), ElementsAre("shown"));
     write("CHEAT.HLP", std::string(2000, '\n'));
     EXPECT_EQ(cheat_help_load("CHEAT.HLP").size(), 999);
 }

@@ -305,7 +305,7 @@ TEST_F(config, every_line_that_the_user_wrote_is_kept_as_written_and_one_that_is
          "1\n[game]\nstereo = "
          "no\n",
          {"line 3: \"junkline\"", "line 5: \"= nothing\"", "line 6: \"my key = 1\"", "line 7: \"stereo\"",
-          "line 8: \"depth =\"", "line 9: \"so#und = 1\"", "line 10: \"\v[odd = 1\""}},
+          "line 8: \"depth =\"", "line 9: \"so#und = 1\"", "line 10: \"\\x0b[odd = 1\""}},
         {"headings it cannot use",
          "[config]\nclock = 13\n[ config ]\nclock = 1\n[config\nclock = 2\n[game] # mine\nstereo = no\n[]\nclock = 3\n",
          {"line 3: \"[ config ]\"", "line 5: \"[config\"", "line 9: \"[]\""}},
@@ -313,7 +313,7 @@ TEST_F(config, every_line_that_the_user_wrote_is_kept_as_written_and_one_that_is
         {"not UTF-8",
          "# caf\xE9\n[config]\nclock = 13\n# \xFF\xFE\n\xE9t\xE9\n# \xE0\x90\x91 in three bytes, not "
          "two\n[game]\nstereo = no\n",
-         {"line 5: \"\xE9t\xE9\""}},
+         {"line 5: \"\\xe9t\\xe9\""}},
         {"CRLF, no last line end",
          "[config]\r\njunkline\r\nclock = 13\r\n[game]\r\nstereo = no",
          {"line 2: \"junkline\""}},

@@ -52,10 +52,16 @@ TEST_F(program, an_input_log_names_its_game) {
 }
 
 TEST_F(program, an_input_log_that_does_not_open_is_reported) {
-    EXPECT_THAT(console_of({"demo", "-playback", "none"}, 0), HasSubstr("Unable to open the input log \"none\""));
+    EXPECT_THAT(console_of({"demo", "-playback", "none"}, 0),
+                HasSubstr("Unable to open the input log INP/none.inp for -playback: No such file or directory\n"));
     EXPECT_THAT(console_of({"-playback", "none"}, 1), HasSubstr("No game is named"));
+    std::filesystem::create_directories("logs/folder.inp");
+    EXPECT_THAT(console_of({"demo", "-inp", "logs", "-playback", "folder"}, 0),
+                HasSubstr("Unable to open the input log logs/folder.inp for -playback: Is a directory\n"));
     std::ofstream("file") << "in the way";
-    EXPECT_THAT(console_of({"demo", "-inp", "file", "-record", "log"}, 0), HasSubstr("Unable to open the input log"));
+    EXPECT_THAT(console_of({"demo", "-inp", "file", "-record", "log"}, 0),
+                HasSubstr("Unable to write file/log.inp: Not a directory\nUnable to open the input log file/log.inp "
+                          "for -record\n"));
 }
 
 // A game that is played back takes no input of its own, so a log recorded beside it would hold nothing.

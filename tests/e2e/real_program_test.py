@@ -594,6 +594,36 @@ class RealProgram(unittest.TestCase):
             output = self.play_briefly("-soundcard", "0", "-fs", value)
             self.assertIn(f"-fs {value}: frameskip goes from 0 to 11, so {used} is used\n", output)
 
+    def test_quotes_control_characters_as_escapes(self):
+        (self.player.directory / "vexo.cfg").write_bytes(
+            b"[config]\nsoundcard = 0\njunk \x1b]0;owned\x07\x1b[2J here\n\0\0\0\nhalf\rway\nbad \xff\xc2\x9b byte\n"
+        )
+        definitions = self.player.directory / "neogeo.drv"
+        definitions.write_bytes(definitions.read_bytes().replace(b"Skylark\n", b"Sky\x1b[2Jlark\n", 1))
+        # It stops at the first ROM, before the window would need a key; its words are read as the bytes they are.
+        run = subprocess.run(
+            [self.player.vexo, "demo", "-rompath", "nowhere", "-frameskip", "\x1b[2J", "-\x1b]0;x\x07"],
+            cwd=self.player.directory,
+            env=self.player.environment,
+            stdin=subprocess.DEVNULL,
+            capture_output=True,
+            timeout=30,
+            check=False,
+        )
+        output = run.stdout.decode(errors="backslashreplace")
+        self.assertEqual(run.returncode, 1, output)
+        for line in (
+            'vexo.cfg, line 3: "junk \\x1b]0;owned\\x07\\x1b[2J here" is passed over',
+            'vexo.cfg, line 4: "\\0\\0\\0" is passed over',
+            'vexo.cfg, line 5: "half\\rway" is passed over',
+            'vexo.cfg, line 6: "bad \\xff\\u009b byte" is passed over',
+            "desc=Sky\\x1b[2Jlark\n",
+            "Ignoring -frameskip \\x1b[2J: it is not auto or a whole number, so frameskip stays auto\n",
+            "Ignoring -\\x1b]0;x\\x07: there is no such switch\n",
+        ):
+            self.assertIn(line, output)
+        self.assertEqual(re.findall(rb"[\0\x07\x1b\x7f]|\xc2[\x80-\x9f]", run.stdout), [], output)
+
     def as_an_ordinary_user(self, *command):
         """The superuser reads whatever the permissions say, so in its place the user with no rights runs `command`."""
         if os.geteuid() != 0:
@@ -652,6 +682,13 @@ class RealProgram(unittest.TestCase):
             return wait_for(text, lines, seconds=5)
         except TimeoutError:
             self.fail(f"{text!r} is not shown; the message box held {seen or 'nothing'}")
+
+    def test_reads_a_history_file_that_begins_with_a_byte_order_mark(self):
+        entries = "$info=demo\n$bio\nSkylark flies over the sea.\n\n$end\n$info=ridhero\n$bio\nAnother.\n\n$end\n"
+        (self.player.directory / "history.dat").write_bytes("\ufeff".encode() + entries.encode())
+        self.player.start("demo", "-soundcard", "0")
+        self.player.press("Tab", "Up", "Up", "Up", "Return")  # the menu goes round from its top to Game History
+        self.message_shown("Skylark flies over the sea.")
 
     def test_shows_a_long_failure_whole(self):
         folder = "saves_for_the_player_who_keeps_every_game_in_a_folder"

@@ -25,6 +25,8 @@ TEST_F(Datafile, ReflowsTheTextOfAnEntry) {
         {"$info=maglord\r$bio\rOne\rtwo\r\rThree\r\r$end\r", "One two \nThree \n"},
         {"$INFO = unknown, MagLord\n$BIO costs $5", "costs $5 "},
         {"$info=maglord $bio , caf\xe9 %s", ", caf\xe9 %s "},
+        {"\xEF\xBB\xBF$info=maglord\n$bio\nBehind an editor's mark", "Behind an editor's mark "},
+        {"$info=maglord\n$bio\na\x1b]0;x\x07 b\tc", "a ]0;x b c "},
         {"$info=maglord\n\n$info=mslug\n$bio\nAnother game's", std::nullopt},
         {"$info=unknown maglord\n$bio\nNot in the list", std::nullopt},
         {"$info=maglord", std::nullopt},

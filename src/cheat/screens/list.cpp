@@ -143,7 +143,7 @@ message act_on_cheat(int code, cheat_entry& cheat) {
         case scancode::pad_plus: return cheat.more;
         case scancode::f1:
             return format_text("Cheat %sSaved to File %s", cheat_save({&cheat, 1}) ? "" : "NOT ",
-                               cheat_save_file.c_str());
+                               escaped(cheat_save_file).c_str());
         case scancode::f2: return add_watch(cheat);
         case scancode::f3:
             if (cheat.is_watch_or_comment())
@@ -154,7 +154,7 @@ message act_on_cheat(int code, cheat_entry& cheat) {
         case scancode::f4: return add(cheat);
         case scancode::f6:
             return format_text("%d Cheats Saved to File %s", static_cast<int>(cheat_save(cheat_loaded_list)),
-                               cheat_save_file.c_str());
+                               escaped(cheat_save_file).c_str());
         case scancode::f12: return describe(cheat);
         default: break;
     }

@@ -92,7 +92,7 @@ command_line read_command_line(std::span<std::string> arguments, const frontend_
                 line.subject = argument;
             else
                 line.problems.push_back(format_text("Ignoring %s: no switch takes it, and %s was named before it",
-                                                    argument.c_str(), std::string(line.subject).c_str()));
+                                                    escaped(argument).c_str(), escaped(line.subject).c_str()));
             continue;
         }
         const std::string_view name = std::string_view(argument).substr(1);
@@ -100,9 +100,9 @@ command_line read_command_line(std::span<std::string> arguments, const frontend_
         const switch_kind kind = kind_of_switch(name, context);
         const bool has_value = i + 1 < arguments.size() && frontend_is_value(arguments[i + 1]);
         if (kind == switch_kind::unknown)
-            line.problems.push_back(format_text("Ignoring %s: there is no such switch", argument.c_str()));
+            line.problems.push_back(format_text("Ignoring %s: there is no such switch", escaped(argument).c_str()));
         else if (kind == switch_kind::takes_value && !has_value)
-            line.problems.push_back(format_text("Ignoring %s: it needs a value", argument.c_str()));
+            line.problems.push_back(format_text("Ignoring %s: it needs a value", escaped(argument).c_str()));
         else if (kind == switch_kind::takes_value)
             ++i;
         else if (kind == switch_kind::flag_or_value && i + 1 < arguments.size() && !arguments[i + 1].starts_with('-'))

@@ -16,7 +16,7 @@ namespace {
 using game_list = std::span<game_driver* const>;
 
 void frontend_identify_data(game_list games, const std::string& path, uint32_t crc) {
-    std::printf("%-12s ", path.substr(path.find_last_of("/\\") + 1).c_str());
+    std::printf("%-12s ", escaped(path.substr(path.find_last_of("/\\") + 1)).c_str());
     bool matched = false;
     for (const game_rom& rom : all_roms_of(games)) {
         if (crc != 0 && rom.file->crc == crc) {  // in a list, 0 stands for a CRC that is not known
@@ -65,7 +65,7 @@ bool frontend_identify_dir(game_list games, const fs::path& directory) {
             paths.push_back(entry->path());
     }
     if (error)
-        std::printf("%s: %s\n", directory.c_str(), error.message().c_str());
+        std::printf("%s: %s\n", escaped(directory.native()).c_str(), error.message().c_str());
     std::ranges::sort(paths);
     bool all_read = !error;
     for (const std::string& path : paths)
@@ -91,7 +91,7 @@ bool frontend_identify_path(game_list games, const std::string& path, bool recur
     std::error_code error;
     const fs::file_status status = fs::status(found, error);
     if (error) {
-        std::printf("%s: %s\n", path.c_str(), error.message().c_str());
+        std::printf("%s: %s\n", escaped(path).c_str(), error.message().c_str());
         return false;
     }
     if (fs::is_directory(status))

@@ -44,7 +44,7 @@ const game_driver* named_game(const job_request& request) {
         if (equals_ignoring_case(game->name, request.pattern))
             return game;
     }
-    std::printf("Game \"%s\" not supported!\n", request.pattern.c_str());
+    std::printf("Game \"%s\" not supported!\n", escaped(request.pattern).c_str());
     return nullptr;
 }
 

@@ -59,7 +59,7 @@ exit_code verify_sets(const job_request& request, const set_kind& kind) {
 
     if (sets.found() == 0) {
         std::printf(sets.not_found > 0 ? "Game \"%s\" not found!\n" : "Game \"%s\" not supported!\n",
-                    request.pattern.c_str());
+                    escaped(request.pattern).c_str());
         return exit_code::no_such_game;
     }
     std::printf("%d %ss found, %d were OK.\n", sets.found(), kind.noun, sets.correct);

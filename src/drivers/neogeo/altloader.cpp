@@ -12,6 +12,7 @@
 #include "core/upcalls.h"
 #include "drivers/neogeo/board.h"
 #include "drivers/neogeo/sprite_tiles.h"
+#include "util/text.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ bool neogeo_altloader_load() {
     piece_dealer dealer;
     for (const listed_rom& rom : roms) {
         const osd_file_ptr file = rom_open(*current_machine.game, rom);
-        std::printf(file ? "Loading %s\n" : "Error loading %s\n", rom.name().c_str());
+        std::printf(file ? "Loading %s\n" : "Error loading %s\n", escaped(rom.name()).c_str());
         if (!file)
             return false;
 
@@ -102,7 +103,7 @@ bool neogeo_altloader_load() {
         if (is_in_halves(rom))
             dealer.deal(*file, length, length);
         else if (any_in_halves)
-            std::printf("Starting from top : %s\n", rom.name().c_str());
+            std::printf("Starting from top : %s\n", escaped(rom.name()).c_str());
         dealer.deal(*file, 0, length);
     }
     neogeo_tiles_gathered = true;

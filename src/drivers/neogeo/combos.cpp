@@ -175,7 +175,7 @@ int neogeo_combo_file_load() {
     autofire = {};
     const std::string path = format_text("%s\\%s.cmb", options.combopath.c_str(), current_machine.game->name.c_str());
     const std::optional<std::string> text = read_text_file(host_path(path));
-    return text ? combo_reader(*text).read_all() : 0;
+    return text ? combo_reader(without_byte_order_mark(*text)).read_all() : 0;
 }
 
 void neogeo_combo_settings_read() {

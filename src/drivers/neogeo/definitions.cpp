@@ -47,7 +47,7 @@ public:
         const std::string digits = word();
         const std::optional<uint32_t> value = digits == "-1" ? minus_one : parse_hex(digits);
         if (!value)
-            fail("Definition error : " + digits + " is not a hexadecimal number.\n");
+            fail("Definition error : " + escaped(digits) + " is not a hexadecimal number.\n");
         return value.value_or(0);
     }
 
@@ -136,7 +136,7 @@ RomModule read_items(section_reader& in, int count) {
         const item_kind* kind = std::ranges::find_if(
             item_kinds, [&](const item_kind& known) { return equals_ignoring_case(known.keyword, keyword); });
         if (kind == std::end(item_kinds))
-            in.fail(format_text("\nUnrecognized keyword : %s\n", keyword.c_str()));
+            in.fail(format_text("\nUnrecognized keyword : %s\n", escaped(keyword).c_str()));
         else
             kind->read(in, roms);
     }
@@ -148,7 +148,7 @@ void patch_checksums(section_reader& in, RomModule& roms) {
         const auto entry =
             std::ranges::find_if(roms, [&](const rom_entry& rom) { return equals_ignoring_case(rom.name, name); });
         if (entry == roms.end())
-            in.fail(format_text("Cannot find rom %s to patch CRC.\n", name.c_str()));
+            in.fail(format_text("Cannot find rom %s to patch CRC.\n", escaped(name).c_str()));
         else if (const uint32_t crc = in.hex(); in.ok())
             entry->crc = crc;
     }
@@ -179,7 +179,7 @@ std::string fault_in_names(std::string_view game, const RomModule& roms) {
         return "a game's name cannot contain a directory";
     for (const rom_entry& rom : roms) {
         if (rom.name.find("../") != rom.name.npos || rom.name.find("..\\") != rom.name.npos)
-            return rom.name + " lies outside the game's ROM set";
+            return escaped(rom.name) + " lies outside the game's ROM set";
     }
     return "";
 }
@@ -228,10 +228,10 @@ game_driver* read_record_to_fill(section_reader& in) {
 
     const std::string name = in.word();
     if (in.ok())
-        std::printf("Clone of %s.\n", name.c_str());
+        std::printf("Clone of %s.\n", escaped(name).c_str());
     game_driver* master = driver_named(name);
     if (!master)
-        in.fail(format_text("Clone error : Master driver %s does not exist.\n", name.c_str()));
+        in.fail(format_text("Clone error : Master driver %s does not exist.\n", escaped(name).c_str()));
     return master;
 }
 
@@ -243,8 +243,8 @@ definition read_definition(section_reader& in, RomModule& own_roms) {
     game.year = in.line(30);
     game.manufacturer = in.line(50);
     if (in.ok()) {
-        std::printf("desc=%s\nyear=%s\nmanufacturer=%s\n", game.description.c_str(), game.year.c_str(),
-                    game.manufacturer.c_str());
+        std::printf("desc=%s\nyear=%s\nmanufacturer=%s\n", escaped(game.description).c_str(),
+                    escaped(game.year).c_str(), escaped(game.manufacturer).c_str());
     }
 
     game.machine_type = in.word();
@@ -289,7 +289,7 @@ game_driver* drvdef_load(std::string_view typed_game_name) {
         std::printf("No additional games found.\n");
         return nullptr;
     }
-    std::string_view text = *file;
+    std::string_view text = without_byte_order_mark(*file);
     if (!find_section(text, typed_game_name))
         return nullptr;
 
@@ -306,7 +306,7 @@ game_driver* drvdef_load(std::string_view typed_game_name) {
         return nullptr;
 
     fill_record(*record, typed_game_name, game);
-    std::printf("Driver type : %s\nNumber of items : %d\n", game.machine_type.c_str(), game.item_count);
+    std::printf("Driver type : %s\nNumber of items : %d\n", escaped(game.machine_type).c_str(), game.item_count);
     return record;
 }
 

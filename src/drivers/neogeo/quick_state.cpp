@@ -98,7 +98,7 @@ void neogeo_quick_load() {
         return;
     }
     if (image->size() < image_size) {
-        report_failure(format_text("%s is too short to be a quick state.", path.c_str()));
+        report_failure(format_text("%s is too short to be a quick state.", escaped(path.native()).c_str()));
         return;
     }
     osd_sound_enable(false);

@@ -49,11 +49,12 @@ protected:
 
 TEST_F(Combos, AFileBecomesOneWordAFrame) {
     struct {
-        const char* text;
+        std::string text;
         int count;
         const char* first;
     } const cases[] = {
         {"2 d df f A end", 1, "fd fd f5 f5 f7 f7 ef ef"},
+        {std::string(utf8_byte_order_mark) + "2 d df f A end", 1, "fd fd f5 f5 f7 f7 ef ef"},
         {"2 f + A + D END\n", 1, "67 67"},
         {"1 qcf qcb dp rdp end", 1, "fd f5 f7 fd f9 fb f7 fd f5 fb fd f9"},
         {"1 hcf n hcb ub u uf end", 1, "fb f9 fd f5 f7 ff f7 f5 fd f9 fb fa fe f6"},

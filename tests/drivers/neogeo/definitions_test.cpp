@@ -152,6 +152,24 @@ TEST_F(Definitions, TheFileMayNotEndInsideTheSection) {
     }
 }
 
+TEST_F(Definitions, TheFirstSectionIsFoundBehindAnEditorsMark) {
+    EXPECT_NE(load(std::string(utf8_byte_order_mark) + section), nullptr);
+    EXPECT_THAT(console, testing::StartsWith("desc=My Game\n"));
+}
+
+// A terminal would act on them.
+TEST_F(Definitions, ControlCharactersAreQuotedAsEscapes) {
+    const std::pair<const char*, std::pair<std::string, std::string>> cases[] = {
+        {"desc=My\\x1b[2JGame\n", {"My Game", "My\x1b[2JGame"}},
+        {"Unrecognized keyword : rom\\x07region\n", {"rom_region", "rom\x07region"}},
+        {"Definition error : 4\\x01 is not a hexadecimal number.\n", {"40000 0x97", "4\x01 0x97"}},
+    };
+    for (const auto& [quoted, change] : cases) {
+        load(replaced(section, change.first, change.second));
+        EXPECT_THAT(console, testing::HasSubstr(quoted)) << quoted;
+    }
+}
+
 TEST_F(Definitions, OnlyAMissingFileIsRemarkedUpon) {
     EXPECT_EQ(console_of([] { EXPECT_EQ(drvdef_load("mygame"), nullptr); }), "No additional games found.\n");
     EXPECT_EQ(load(section, "another"), nullptr);
