@@ -66,8 +66,8 @@ bool fill_draft(const std::string& text) {
 
 /// Whether the library, opening the draft by this name, opens the draft itself and not some other file.
 bool names_draft(const fs::path& name) {
-    struct stat by_name {
-    }, by_descriptor{};
+    struct stat by_name {};
+    struct stat by_descriptor {};
     return stat(name.c_str(), &by_name) == 0 && fstat(file.draft, &by_descriptor) == 0 &&
            by_name.st_dev == by_descriptor.st_dev && by_name.st_ino == by_descriptor.st_ino;
 }
@@ -346,10 +346,10 @@ std::vector<placed_line> placed(const std::vector<Line>& lines, Text text_of) {
 }
 
 /// The edits past which the alignment is coarser. The library only adds lines, and where it would write one
-/// otherwise the line is given to it in that form, so a real file needs few. The fuzz build allows fewer, so that its
-/// small files reach the coarser alignment too.
+/// otherwise the line is given to it in that form, so a real file needs few. The fuzz build allows none, so that its
+/// small files reach the coarser alignment wherever a line that the library adds is the same as one of the user's.
 #ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
-constexpr int most_edits = 2;
+constexpr int most_edits = 0;
 #else
 constexpr int most_edits = 1024;
 #endif

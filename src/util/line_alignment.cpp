@@ -88,7 +88,8 @@ std::vector<std::pair<size_t, size_t>> unique_pairs(lines given, lines written) 
 }
 
 /// Pairs the lines of a run between two that are known to be the same: as well as the budget allows, and otherwise
-/// those that begin and end both alike.
+/// each line given with the next one written that is the same, where there is one. That pairs every line given where
+/// all of them stand among those written in their order, as they do where the other text only adds lines.
 void align_run(lines given, lines written, int most_edits, std::span<std::optional<size_t>> same, size_t written_at) {
     if (const std::optional<alignment> shortest = shortest_alignment(given, written, most_edits)) {
         for (size_t i = 0; i < given.size(); ++i) {
@@ -97,12 +98,19 @@ void align_run(lines given, lines written, int most_edits, std::span<std::option
         }
         return;
     }
-    size_t first = 0;
-    for (; first < given.size() && first < written.size() && given[first] == written[first]; ++first)
-        same[first] = written_at + first;
-    for (size_t i = given.size(), j = written.size(); i > first && j > first && given[i - 1] == written[j - 1];
-         --i, --j)
-        same[i - 1] = written_at + j - 1;
+    std::unordered_map<uint32_t, std::vector<size_t>> places;  // of each line among those written, rising
+    for (size_t j = 0; j < written.size(); ++j)
+        places[written[j]].push_back(j);
+    size_t next = 0;
+    for (size_t i = 0; i < given.size(); ++i) {
+        const auto found = places.find(given[i]);
+        if (found == places.end())
+            continue;
+        if (const auto at = std::ranges::lower_bound(found->second, next); at != found->second.end()) {
+            same[i] = written_at + *at;
+            next = *at + 1;
+        }
+    }
 }
 
 }  // namespace

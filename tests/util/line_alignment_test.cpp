@@ -54,7 +54,7 @@ TEST(line_alignment, pairs_as_many_lines_as_can_be_within_the_budget_and_true_on
     }
 }
 
-TEST(line_alignment, past_the_budget_lines_that_occur_once_hold_the_runs_between_them_in_place) {
+TEST(line_alignment, past_the_budget_every_line_is_paired_where_lines_were_only_added) {
     // Ten thousand lines, each of them once, with one in three changed: thousands of edits.
     lines given, written;
     for (uint32_t line = 0; line < 10'000; ++line) {
@@ -63,14 +63,26 @@ TEST(line_alignment, past_the_budget_lines_that_occur_once_hold_the_runs_between
     }
     EXPECT_EQ(pairs_of(given, written, aligned_lines(given, written, 16)), 6'666U);
 
-    // Runs of a line that repeats, between the lines that occur once, keep their ends.
-    const lines mine = {7, 1, 1, 1, 2, 8, 3, 1, 1, 9}, theirs = {7, 1, 1, 4, 1, 5, 8, 6, 1, 1, 9};
+    // Between the lines that occur once, where lines only come in among them, each line is still paired.
+    const lines mine = {7, 1, 1, 1, 2, 8, 3, 1, 1, 9}, theirs = {7, 1, 4, 1, 1, 5, 2, 8, 6, 3, 1, 1, 9};
     const std::vector<std::optional<size_t>> same = aligned_lines(mine, theirs, 0);
-    EXPECT_EQ(pairs_of(mine, theirs, same), 7U);
-    EXPECT_EQ(same[0], 0U);
-    EXPECT_EQ(same[5], 6U);
-    EXPECT_EQ(same[8], 9U);
-    EXPECT_EQ(same[9], 10U);
+    EXPECT_EQ(pairs_of(mine, theirs, same), mine.size());
+    EXPECT_EQ(same[3], 4U);
+    EXPECT_EQ(same[5], 7U);
+
+    // And where some are gone, the others still are.
+    const lines fewer = {7, 1, 4, 5, 2, 8, 6, 1, 1, 9};
+    EXPECT_EQ(pairs_of(mine, fewer, aligned_lines(mine, fewer, 0)), 7U);
+
+    // Ten thousand lines that repeat, with one in three added: no line occurs once, and each is paired.
+    lines repeating, added;
+    for (uint32_t line = 0; line < 10'000; ++line) {
+        repeating.push_back(line % 7);
+        added.push_back(line % 7);
+        if (line % 3 == 0)
+            added.push_back(line % 5);
+    }
+    EXPECT_EQ(pairs_of(repeating, added, aligned_lines(repeating, added, 16)), repeating.size());
 }
 
 }  // namespace
