@@ -81,7 +81,7 @@ std::optional<std::string> name_draft_in_folder() {
     if (is_new) {
         std::error_code error;
         const fs::path temporary = fs::temp_directory_path(error);
-        std::string folder = ((error ? fs::path("/tmp") : temporary) / "vexo-XXXXXX").string();
+        std::string folder = ((error ? fs::path("/tmp") : temporary) / "vexo-settings-XXXXXX").string();
         if (!mkdtemp(folder.data()))
             return format_text("%s: %s", folder.c_str(), std::strerror(errno));
         file.draft_folder = folder;
