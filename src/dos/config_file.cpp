@@ -6,14 +6,17 @@
 #include <allegro.h>
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <unordered_map>
 
 #include "dos/config.h"
 #include "util/files.h"
+#include "util/line_alignment.h"
 #include "util/text.h"
 
 namespace {
@@ -33,16 +36,14 @@ struct config_file {
     std::vector<user_line> lines;
     std::string saved_text;  // as the library reads it
     int draft = -1;
+    std::filesystem::path draft_name = {};    // by which the library reaches the draft
+    std::filesystem::path draft_folder = {};  // made for the draft, where no name of the system reaches it
     bool may_save = false;
 } file;
 
 /// Keys under a heading that cannot be read go to a section of this name, which nothing asks for, rather than to
 /// the section before it, which may be another game's or the general one.
 constexpr std::string_view unread_section = "[-passed-over-]";
-
-std::string draft_path() {
-    return format_text("/proc/self/fd/%d", file.draft);
-}
 
 /// What the draft holds, read through its own descriptor: the library writes it by name, through a new one.
 std::optional<std::string> draft_text() {
@@ -57,9 +58,107 @@ std::optional<std::string> draft_text() {
     return text;
 }
 
-bool start_draft(const std::string& text) {
-    file.draft = memfd_create("configuration", MFD_CLOEXEC);
+bool fill_draft(const std::string& text) {
     return write(file.draft, text.data(), text.size()) == std::ssize(text) && draft_text() == text;
+}
+
+/// Whether the library, opening the draft by this name, opens the draft itself and not some other file.
+bool names_draft(const fs::path& name) {
+    struct stat by_name {};
+    struct stat by_descriptor {};
+    return stat(name.c_str(), &by_name) == 0 && fstat(file.draft, &by_descriptor) == 0 &&
+           by_name.st_dev == by_descriptor.st_dev && by_name.st_ino == by_descriptor.st_ino;
+}
+
+/// Where there is no /proc, as in a container or a jail that lacks it, the draft is a file in a folder of the
+/// program's own that only the user may enter. Each exists only while the library reads or writes it, so that a
+/// program killed between leaves neither behind; the folder is made again under its first name, which fails where
+/// anything else holds that name now. Answers why it cannot be made, if so.
+std::optional<std::string> name_draft_in_folder() {
+    const bool is_new = file.draft_folder.empty();
+    if (is_new) {
+        std::error_code error;
+        const fs::path temporary = fs::temp_directory_path(error);
+        std::string folder = ((error ? fs::path("/tmp") : temporary) / "vexo-settings-XXXXXX").string();
+        if (!mkdtemp(folder.data()))
+            return format_text("%s: %s", folder.c_str(), std::strerror(errno));
+        file.draft_folder = folder;
+        file.draft_name = file.draft_folder / "vexo.cfg";
+    } else if (mkdir(file.draft_folder.c_str(), 0700) != 0) {
+        return format_text("%s: %s", file.draft_folder.c_str(), std::strerror(errno));
+    }
+    file.draft = open(file.draft_name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (file.draft < 0 || !fill_draft(file.saved_text))
+        return format_text("%s: %s", file.draft_name.c_str(), std::strerror(errno));
+    return std::nullopt;
+}
+
+/// Between the library's reads and writes, the draft in a folder goes with its folder.
+void unname_draft() {
+    if (file.draft_folder.empty())
+        return;
+    unlink(file.draft_name.c_str());
+    rmdir(file.draft_folder.c_str());
+    if (file.draft >= 0)
+        close(file.draft);
+    file.draft = -1;
+}
+
+/// The draft, in memory and named through /proc, or else in a folder. Answers why neither can be made, if so.
+std::optional<std::string> start_draft() {
+    file.draft = memfd_create("configuration", MFD_CLOEXEC);
+    if (file.draft >= 0) {
+        file.draft_name = format_text("/proc/self/fd/%d", file.draft);
+        if (fill_draft(file.saved_text) && names_draft(file.draft_name))
+            return std::nullopt;
+        close(file.draft);
+    }
+    const std::optional<std::string> why = name_draft_in_folder();
+    if (why)
+        unname_draft();
+    return why;
+}
+
+/// The library's blanks beyond ASCII's: the Unicode spaces that it trims and splits at, in UTF-8. Others, such as the
+/// no-break space U+00A0, the zero width space U+200B or U+2029, it keeps as a part of a name or a value.
+constexpr std::string_view wide_blanks[] = {
+    "\u1680", "\u2000", "\u2001", "\u2002", "\u2003", "\u2004", "\u2005", "\u2006",
+    "\u2007", "\u2008", "\u2009", "\u200A", "\u2028", "\u202F", "\u3000",
+};
+
+/// The bytes of the blank that `text` begins with, as the library reads blanks, or 0. Each wide one is three bytes.
+size_t blank_at_start(std::string_view text) {
+    if (!text.empty() && ascii_is_space(text.front()))
+        return 1;
+    return std::ranges::any_of(wide_blanks, [text](std::string_view blank) { return text.starts_with(blank); }) ? 3 : 0;
+}
+
+size_t blank_at_end(std::string_view text) {
+    if (!text.empty() && ascii_is_space(text.back()))
+        return 1;
+    return std::ranges::any_of(wide_blanks, [text](std::string_view blank) { return text.ends_with(blank); }) ? 3 : 0;
+}
+
+std::string_view without_leading_blanks(std::string_view text) {
+    for (size_t blank; (blank = blank_at_start(text)) != 0;)
+        text.remove_prefix(blank);
+    return text;
+}
+
+/// Without the blanks around it, as the library trims a name or a value.
+std::string_view trim_blanks(std::string_view text) {
+    text = without_leading_blanks(text);
+    for (size_t blank; (blank = blank_at_end(text)) != 0;)
+        text.remove_suffix(blank);
+    return text;
+}
+
+bool has_blank(std::string_view text) {
+    for (; !text.empty(); text.remove_prefix(1)) {
+        if (blank_at_start(text) != 0)
+            return true;
+    }
+    return false;
 }
 
 enum class line_kind { empty, comment, section, other };
@@ -68,19 +167,15 @@ enum class line_kind { empty, comment, section, other };
 line_kind kind_of(std::string_view line) {
     if (line.empty())
         return line_kind::empty;
-    const size_t first = line.find_first_not_of(" \t");
-    const char lead = first == line.npos ? ' ' : line[first];
+    const std::string_view rest = without_leading_blanks(line);
+    const char lead = rest.empty() ? ' ' : rest.front();
     return lead == '[' ? line_kind::section : lead == '#' ? line_kind::comment : line_kind::other;
-}
-
-bool has_blank(std::string_view text) {
-    return std::ranges::any_of(text, ascii_is_space);
 }
 
 /// "[name]", with blanks and a comment after it if the user likes.
 bool is_heading(std::string_view line) {
     const size_t close = line.find(']');
-    const std::string_view name = line.substr(1, close - 1), rest = trim(line.substr(close + 1));
+    const std::string_view name = line.substr(1, close - 1), rest = trim_blanks(line.substr(close + 1));
     return close != line.npos && !name.empty() && !has_blank(name) && name.find_first_of("[#=;") == name.npos &&
            (rest.empty() || rest.starts_with('#'));
 }
@@ -90,16 +185,16 @@ bool is_heading(std::string_view line) {
 /// A key without a value counts as missing, and would be given its default in the user's own line.
 std::optional<std::string> key_line(std::string_view line) {
     const size_t equals = line.find('=');
-    const std::string_view name = trim(line.substr(0, equals));
+    const std::string_view name = trim_blanks(line.substr(0, equals));
     if (equals == line.npos || name.empty() || has_blank(name) || name.find_first_of("[;") == 0 ||
         name.find('#') != name.npos)
         return std::nullopt;
     std::string_view value = line.substr(equals);
-    while (!value.empty() && (value.front() == '=' || ascii_is_space(value.front())))
-        value.remove_prefix(1);
-    if (trim(value).empty())
+    while (!value.empty() && (value.front() == '=' || blank_at_start(value) != 0))
+        value.remove_prefix(value.front() == '=' ? 1 : blank_at_start(value));
+    if (trim_blanks(value).empty())
         return std::nullopt;
-    return std::string(name) + " = " + std::string(trim(value));
+    return std::string(name) + " = " + std::string(trim_blanks(value));
 }
 
 /// The bytes of a UTF-8 sequence that begins with `lead`; 0 for a byte that cannot begin one.
@@ -141,7 +236,7 @@ void report_passed_over(const char* file_name, int number, std::string_view line
 std::string readable_form(std::string_view written, int number, const char* file_name, bool under_heading) {
     std::string text = as_utf8(written);
     std::ranges::replace(text, '\r', ' ');
-    const std::string_view line = text, trimmed = trim(line);
+    const std::string_view line = text, trimmed = trim_blanks(line);
     switch (kind_of(line)) {
         case line_kind::empty:
         case line_kind::comment: return std::string(line);
@@ -199,24 +294,26 @@ std::vector<user_line> lines_of(std::string_view text, const char* file_name) {
 /// with nothing but empty lines under it, which the library passes over: the section would run into the new one.
 /// The library keeps a line of a blank, so one follows such a heading, and goes back into the file as an empty line.
 void set_sections_apart(std::vector<user_line>& lines) {
-    size_t heading = 0;       // where the comments that would head a section begin
+    std::vector<user_line> apart;
+    apart.reserve(lines.size());
+    size_t heading = 0;       // where the comments that would head a section begin, in `apart`
     bool follows_gap = true;  // the start of the file counts as one
     line_kind last = line_kind::empty;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const line_kind kind = kind_of(lines[i].readable);
-        if (kind == line_kind::section && !follows_gap) {
-            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(heading), user_line{});
-            ++i;
-        }
+    for (user_line& line : lines) {
+        const line_kind kind = kind_of(line.readable);
+        if (kind == line_kind::section && !follows_gap)  // moves only the comments that head it
+            apart.insert(apart.begin() + static_cast<std::ptrdiff_t>(heading), user_line{});
+        apart.push_back(std::move(line));
         if (kind != line_kind::comment) {
-            heading = i + 1;
+            heading = apart.size();
             follows_gap = kind == line_kind::empty;
         }
         if (kind != line_kind::empty)
             last = kind;
     }
     if (last == line_kind::section)
-        lines.push_back({.readable = " "});
+        apart.push_back({.readable = " "});
+    lines = std::move(apart);
 }
 
 std::string readable_text(const std::vector<user_line>& lines) {
@@ -246,69 +343,42 @@ std::vector<placed_line> placed(const std::vector<Line>& lines, Text text_of) {
     return placed;
 }
 
-/// The lines that the library adds are left out before the alignment, so a file that needs more edits than this has
-/// been read otherwise than it was given.
+/// The edits past which the alignment is coarser. The library only adds lines, and where it would write one
+/// otherwise the line is given to it in that form, so a real file needs few. The fuzz build allows none, so that its
+/// small files reach the coarser alignment wherever a line that the library adds is the same as one of the user's.
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+constexpr int most_edits = 0;
+#else
 constexpr int most_edits = 1024;
+#endif
 
-/// A longest common subsequence of the two lists, by the shortest edit script that turns `given` into `written`
-/// (E. W. Myers, "An O(ND) difference algorithm and its variations", 1986): for each line given, the number of the
-/// written line that is the same line, or nothing. The cost grows with the edits, not the square of the lines.
-std::optional<std::vector<std::optional<size_t>>> common_lines(const std::vector<placed_line>& given,
-                                                               const std::vector<placed_line>& written) {
-    const int n = static_cast<int>(given.size()), m = static_cast<int>(written.size());
-    const int most = std::min(n + m, most_edits);
-    // After d edits, the furthest line given reached on diagonal k (given - written, from -d to d) is at d * d + d + k.
-    std::vector<int> furthest;
-    const auto reach = [&furthest](int d, int k) -> int& { return furthest[static_cast<size_t>(d * d + d + k)]; };
-    const auto step_down = [&reach](int d, int k) {  // whether diagonal k is reached by a line added
-        return k == -d || (k != d && reach(d - 1, k - 1) < reach(d - 1, k + 1));
-    };
-    for (int d = 0; d <= most; ++d) {
-        furthest.resize(static_cast<size_t>((d + 1) * (d + 1)));
-        for (int k = -d; k <= d; k += 2) {
-            int x = d == 0 ? 0 : step_down(d, k) ? reach(d - 1, k + 1) : reach(d - 1, k - 1) + 1;
-            while (x < n && x - k < m && given[x] == written[x - k])
-                ++x;
-            reach(d, k) = x;
-            if (x < n || x - k < m)
-                continue;
-
-            std::vector<std::optional<size_t>> same(given.size());
-            for (int y = x - k; d >= 0; --d) {
-                const int from_k = d == 0 ? k : step_down(d, k) ? k + 1 : k - 1;
-                const int from_x = d == 0 ? 0 : reach(d - 1, from_k), from_y = from_x - from_k;
-                for (; x > from_x && y > from_y; --x, --y)
-                    same[x - 1] = y - 1;
-                x = from_x, y = from_y, k = from_k;
-            }
-            return same;
-        }
+struct placed_line_hash {
+    size_t operator()(const placed_line& line) const {
+        const std::hash<std::string_view> hash;
+        return hash(line.heading) * 31 + hash(line.text);
     }
-    return std::nullopt;
-}
+};
 
 /// For each line given, the number of the written line that is the same line, or nothing. A written line that is
 /// none of those given is one that the library added, and is left out before the two are aligned: what is left
 /// differs by a few edits, and it is with the edits that the alignment's cost grows.
 std::vector<std::optional<size_t>> matched_lines(const std::vector<placed_line>& given,
                                                  const std::vector<placed_line>& written) {
-    std::vector<std::string_view> texts;
+    std::unordered_map<placed_line, uint32_t, placed_line_hash> numbers;  // one for each line's text and heading
+    std::vector<uint32_t> given_numbers, kept;
     for (const placed_line& line : given)
-        texts.push_back(line.text);
-    std::ranges::sort(texts);
-    std::vector<placed_line> kept;
-    std::vector<size_t> numbers;  // of the lines kept, among those written
+        given_numbers.push_back(numbers.try_emplace(line, static_cast<uint32_t>(numbers.size())).first->second);
+    std::vector<size_t> written_at;  // of the lines kept
     for (size_t i = 0; i < written.size(); ++i) {
-        if (std::ranges::binary_search(texts, written[i].text)) {
-            kept.push_back(written[i]);
-            numbers.push_back(i);
+        if (const auto found = numbers.find(written[i]); found != numbers.end()) {
+            kept.push_back(found->second);
+            written_at.push_back(i);
         }
     }
-    std::vector<std::optional<size_t>> same =
-        common_lines(given, kept).value_or(std::vector<std::optional<size_t>>(given.size()));
+    std::vector<std::optional<size_t>> same = aligned_lines(given_numbers, kept, most_edits);
     for (std::optional<size_t>& number : same) {
         if (number)
-            number = numbers[*number];
+            number = written_at[*number];
     }
     return same;
 }
@@ -360,11 +430,20 @@ void config_open(const char* file_name) {
     if (!text && !is_missing && !ignore_config_flag)
         std::printf("Unable to read %s: %s. It is left as it is, and the built-in settings are used\n", file_name,
                     unreadable_because(file_name).c_str());
-    file.may_save = (text || is_missing) && start_draft(file.saved_text);
+    file.may_save = text || is_missing;
+    if (file.may_save) {
+        if (const std::optional<std::string> why = start_draft()) {
+            if (!ignore_config_flag)
+                std::printf("%s will not be saved, for its draft cannot be made (%s). Its settings are in effect\n",
+                            file_name, why->c_str());
+            file.may_save = false;
+        }
+    }
     if (file.may_save)
-        set_config_file(draft_path().c_str());
+        set_config_file(file.draft_name.c_str());
     else
         set_config_data(file.saved_text.data(), static_cast<int>(file.saved_text.size()));
+    unname_draft();
 }
 
 const char* config_file_name() {
@@ -374,9 +453,19 @@ const char* config_file_name() {
 void config_save() {
     if (!file.may_save)
         return;
+    if (!file.draft_folder.empty()) {
+        if (const std::optional<std::string> why = name_draft_in_folder()) {
+            unname_draft();
+            report_failure(format_text("Unable to write %s: its draft cannot be made again (%s)", file.path.c_str(),
+                                       why->c_str()));
+            file.may_save = false;
+            return;
+        }
+    }
     errno = 0;
     flush_config_file();
     const std::optional<std::string> text = errno == 0 ? draft_text() : std::nullopt;
+    unname_draft();
     if (!text) {
         report_write_failure(file.path, errno);
         file.may_save = false;  // the draft is incomplete

@@ -64,6 +64,18 @@ protected:
         desktop_stop();
     }
 
+    /// Opens and saves the file three times, as three starts of the game would, and answers what the first saved.
+    static std::string saved_by_three_starts(const std::string& name) {
+        std::vector<std::string> runs;
+        for (int run = 0; run < 3; ++run) {
+            parse({});
+            runs.push_back(read_text_file("vexo.cfg").value());
+        }
+        EXPECT_EQ(runs[1], runs[0]) << name;
+        EXPECT_EQ(runs[2], runs[0]) << name;
+        return runs[0];
+    }
+
     temp_directory directory;
 };
 
@@ -292,6 +304,22 @@ std::vector<std::string> lines_of(std::string_view text) {
     return lines;
 }
 
+/// The user's lines, each with its line end, in their order among the added ones.
+void expect_each_line_kept(const std::string& mine, const std::string& saved, const std::string& name) {
+    std::vector<std::string> kept = lines_of(saved);
+    std::vector<std::string> written = lines_of(mine);
+    if (!written.back().ends_with('\n'))
+        written.back() += "\r\n";  // a line follows it now, and has the file's line end
+    auto next = kept.begin();
+    for (const std::string& line : written) {
+        next = std::find(next, kept.end(), line);
+        EXPECT_NE(next, kept.end()) << name << ": " << line;
+        if (next == kept.end())
+            return;
+        ++next;
+    }
+}
+
 TEST_F(config, every_line_that_the_user_wrote_is_kept_as_written_and_one_that_is_passed_over_is_named) {
     struct case_ {
         const char* name;
@@ -351,17 +379,43 @@ TEST_F(config, every_line_that_the_user_wrote_is_kept_as_written_and_one_that_is
         EXPECT_THAT(runs[0], Not(HasSubstr("clock = 12"))) << name;
         EXPECT_EQ(runs[0].starts_with("\xEF\xBB\xBF"), mine.starts_with("\xEF\xBB\xBF")) << name;
 
-        // The user's lines, each with its line end, in their order among the added ones.
-        std::vector<std::string> kept = lines_of(runs[0]);
-        std::vector<std::string> written = lines_of(mine);
-        if (!written.back().ends_with('\n'))
-            written.back() += "\r\n";  // a line follows it now, and has the file's line end
-        auto next = kept.begin();
-        for (const std::string& line : written) {
-            next = std::find(next, kept.end(), line);
-            EXPECT_NE(next, kept.end()) << name << ": " << line;
-        }
+        expect_each_line_kept(mine, runs[0], name);
     }
+}
+
+TEST_F(config, the_blanks_that_the_library_trims_are_read_as_it_reads_them_and_kept_as_written) {
+    // Beside space and tab, the other ASCII blanks and the Unicode spaces that the library trims and splits at.
+    for (const std::string blank : {"\v", "\f", "\u1680", "\u2000", "\u2007", "\u200A", "\u2028", "\u202F", "\u3000"}) {
+        const std::string mine = "[config]" + blank + "\n" + blank + "clock" + blank + "=" + blank + "13" + blank +
+                                 "\n" + blank + "# mine\n" + blank + "\n" + blank + "[game]\nstereo" + blank + "= no\n";
+        std::ofstream("vexo.cfg", std::ios::binary) << mine;
+        const std::string saved = saved_by_three_starts(mine);
+        EXPECT_EQ(options.clock, 13) << mine;
+        EXPECT_FALSE(audio_options.stereo) << mine;
+        EXPECT_THAT(saved, HasSubstr("samplerate = 22050")) << mine;
+        expect_each_line_kept(mine, saved, mine);
+    }
+    // Those that it keeps in a name, which makes it another key.
+    for (const std::string other : {"\u00A0", "\u200B", "\u2029", "\u205F", "\uFEFF", "\x1F"}) {
+        const std::string mine = "[config]\nclock" + other + " = 14\nclock = 13\n[game]\nstereo = no\n";
+        std::ofstream("vexo.cfg", std::ios::binary) << mine;
+        expect_each_line_kept(mine, saved_by_three_starts(mine), mine);
+        EXPECT_EQ(options.clock, 13) << mine;
+    }
+}
+
+TEST_F(config, a_file_of_thousands_of_lines_that_the_library_would_write_otherwise_keeps_them_as_written) {
+    std::string mine = "; my settings\n[config]\nframeskip=2\nvolume =\n[my games\nfoo = 1\n";
+    for (int key = 0; key < 1'100; ++key)
+        mine += format_text("k%d = v\u3000\n", key);
+    std::ofstream("vexo.cfg", std::ios::binary) << mine;
+    testing::internal::CaptureStdout();
+    const std::string saved = saved_by_three_starts("many");
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(video_options.frame_skip.level, 2);
+    EXPECT_TRUE(saved.starts_with("; my settings\n[config]\nframeskip=2\n"));
+    EXPECT_THAT(saved, HasSubstr("samplerate = 22050"));
+    expect_each_line_kept(mine, saved, "many");
 }
 
 TEST_F(config, the_added_keys_keep_off_a_comment_that_heads_the_next_section) {

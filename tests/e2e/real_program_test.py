@@ -492,6 +492,32 @@ class RealProgram(unittest.TestCase):
         routine = next(line for line in (self.player.directory / "error.log").read_text().splitlines() if "blit" in line)
         self.assertNotIn("xs_", routine)
 
+    def test_keeps_its_settings_where_there_is_no_proc(self):
+        mount = ["unshare", "-m", "mount", "-t", "tmpfs", "none", "/proc"]
+        refused = subprocess.run(mount, capture_output=True, text=True)
+        if refused.returncode != 0:
+            self.skipTest(f"a mount of its own is refused here: {refused.stderr.strip()}")
+        without_proc = self.player.directory / "without-proc"
+        inside = 'mount -t tmpfs none /proc && exec "$0" "$@"'
+        without_proc.write_text(f"#!/bin/sh\nexec unshare -m sh -c '{inside}' {self.player.vexo} \"$@\"\n")
+        without_proc.chmod(0o755)
+        self.player.vexo = without_proc
+        temporary = self.player.directory / "tmp"
+        temporary.mkdir()
+        self.player.environment["TMPDIR"] = str(temporary)
+
+        path = self.player.directory / "vexo.cfg"
+        mine = "[config]\nscanlines=no\nsoundcard = 0\n"
+        path.write_text(mine)
+        output = self.play_briefly()
+        self.assertNotIn("Unable to", output)
+        routine = next(line for line in (self.player.directory / "error.log").read_text().splitlines() if "blit" in line)
+        self.assertNotIn("xs_", routine)  # without scanlines, as the file says
+        saved = path.read_text()
+        self.assertTrue(saved.startswith(mine), saved)
+        self.assertIn("samplerate = 22050", saved)
+        self.assertEqual(list(temporary.iterdir()), [])
+
     def test_leaves_an_unreadable_configuration_alone(self):
         (self.player.directory / "vexo.cfg").mkdir()
         output = self.play_briefly("-soundcard", "0")

@@ -175,6 +175,13 @@ seed_list seeds() {
         "# caf\xE9\n[config]\nclock = 13\n# \xFF\xFE\n\xE9t\xE9\n[game]\nstereo = no\n",
         "[config]\r\njunkline\r\nclock = 13\r\n[game]\r\nstereo = no",
         "soundcard = 0\n[config]\n# cr only\rnext = 1\nclock = 13\r\r\n[game]\nstereo = no\n",
+        // Blanks that the library trims as it trims a space, and some that it keeps.
+        "[config]\u3000\n\u2000clock\u2028=\v13\u202F\n\f# mine\n\u1680\n\u200A[game]\nstereo\u3000= no\n",
+        "[config]\nclock\u00A0= 14\nclock = 13\u200B\n\uFEFF[game]\nstereo = no\u205F\n",
+        // Empty lines under headings that the library's new sections follow: the lines that it adds then match some of
+        // the user's, and the alignment costs more edits.
+        "[game]\n\n[config]\n\n[game]\nstereo = no\n\n[config]\nclock = 13\n\n[game]\n\n",
+        "; my settings\n[config]\nframeskip=2\nvolume =\n[my games\nfoo = 1\nk1 = v\u3000\nk2 = v\u3000\n[game]\n\n",
     });
 }
 
