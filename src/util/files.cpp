@@ -116,9 +116,9 @@ fs::path folder_of(const fs::path& path) {
     return path.parent_path().empty() ? "." : path.parent_path();
 }
 
-/// Why nothing may be written at `path`, or nothing. `path` becomes the file that its links lead to, and its folder
-/// is made where it is missing. What is there and is not a regular file, a device or a pipe, stays: a save would put
-/// a regular file in its place, and writing into it might never end.
+/// The reason why `path` may not be written, or nothing when it may. `path` becomes the file that its links lead to,
+/// and its folder is made where it is missing. What is there and is not a regular file, a device or a pipe, stays:
+/// a save would put a regular file in its place, and writing into it might never end.
 std::optional<std::string> refusal_to_write(fs::path& path) {
     if (const int error = follow_links(path); error != 0)
         return std::strerror(error);
