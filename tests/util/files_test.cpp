@@ -334,6 +334,24 @@ TEST(files, a_save_removes_the_leftovers_of_killed_saves_of_that_file_alone) {
         EXPECT_EQ(read_text_file(name), name == "saved" ? "new" : "not a leftover") << name;
 }
 
+// Where no file can be made without a name, a save makes its temporary file by name and only then locks it; it holds
+// its folder meanwhile, so that no other save takes the file for a leftover in between.
+TEST(files, a_temporary_file_that_a_save_has_made_and_not_yet_locked_is_left_to_it) {
+    const temp_directory directory;
+    replace_text_file("saved", "old");
+    const std::string being_made = "saved.vexo-save-00000000beef";
+    replace_text_file(being_made, "half a save");
+    const int folder = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(flock(folder, LOCK_SH), 0);
+    EXPECT_TRUE(replace_text_file("saved", "new"));
+    EXPECT_TRUE(fs::exists(being_made));
+    close(folder);
+
+    EXPECT_TRUE(replace_text_file("saved", "newer"));
+    EXPECT_EQ(entries(), std::set<std::string>{"saved"})
+        << "once it is neither locked nor being made, it is a leftover";
+}
+
 // Without /proc a file made without a name is given one through its descriptor, or else the save makes a file
 // named from the start; either way nothing is said.
 TEST(files, a_save_without_proc_keeps_all_the_same) {
