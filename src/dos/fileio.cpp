@@ -144,14 +144,8 @@ osd_file_ptr open_saved(const std::string& directory, const std::string& name, f
 
 /// An input log grows as the game goes on, so it is written as a stream.
 osd_file_ptr create_log(const fs::path& path) {
-    std::error_code ignored;
-    fs::create_directories(path.parent_path(), ignored);
-    file_ptr stream(std::fopen(path.c_str(), "wb"));
-    if (!stream) {
-        report_write_failure(path, errno);
-        return nullptr;
-    }
-    return osd_file_ptr(new osd_file{.stream = std::move(stream), .written_path = path});
+    file_ptr stream = create_file_stream(path);
+    return osd_file_ptr(stream ? new osd_file{.stream = std::move(stream), .written_path = path} : nullptr);
 }
 
 void note_write_failure(osd_file& file) {

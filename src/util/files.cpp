@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <random>
 
 #include "util/bytes.h"
 #include "util/text.h"
@@ -20,6 +21,9 @@ namespace {
 
 /// No ROM, archive member or text of ours comes near this, and every length in our formats fits 31 bits.
 constexpr uintmax_t max_file_size = 0x7FFFFFFF;
+
+/// What a device or a pipe is to a program that reads or writes files whole.
+constexpr const char* not_regular = "Not a regular file";
 
 /// The entry of `directory` that is spelt like `name` but for case; of several, the first in byte order.
 fs::path find_entry(const fs::path& directory, const fs::path& name) {
@@ -94,33 +98,92 @@ std::optional<replaced_file> existing_file(const fs::path& path) {
 /// link's folder; the path is not tidied, so that `..` after a linked folder goes where the kernel takes it.
 /// Answers 0, or the errno value when the links go round.
 int follow_links(fs::path& path) {
-    constexpr int max_links = 40;  // as many as the kernel follows
-    for (int links = 0; links < max_links; ++links) {
+    constexpr int max_links = 40;  // as many as the kernel follows in a row
+    for (int links = 0;; ++links) {
         std::error_code error;
         if (!fs::is_symlink(fs::symlink_status(path, error)))
             return 0;
+        if (links == max_links)
+            return ELOOP;
         const fs::path points = fs::read_symlink(path, error);
         if (error)
             return error.value();
         path = points.is_absolute() ? points : path.parent_path() / points;
     }
-    return ELOOP;
 }
 
-/// Whether `name` is that of a temporary file of a save of `saved`: `saved.<process number>.tmp`.
+fs::path folder_of(const fs::path& path) {
+    return path.parent_path().empty() ? "." : path.parent_path();
+}
+
+/// The reason why `path` may not be written, or nothing when it may. `path` becomes the file that its links lead to,
+/// and its folder is made where it is missing. What is there and is not a regular file, a device or a pipe, stays:
+/// a save would put a regular file in its place, and writing into it might never end.
+std::optional<std::string> refusal_to_write(fs::path& path) {
+    if (const int error = follow_links(path); error != 0)
+        return std::strerror(error);
+    std::error_code error;
+    // A name in the way that is not a folder shows when the file is opened, as the system says it then.
+    if (!path.parent_path().empty() && !fs::create_directories(path.parent_path(), error) && error &&
+        error != std::errc::file_exists)
+        return std::strerror(error.value());
+    struct stat status {};
+    if (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
+        return S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : not_regular;
+    return std::nullopt;
+}
+
+/// The temporary file of a save is named after the file that it replaces, with this mark and a random number of
+/// `temporary_digits` hexadecimal digits: no two saves, not even of two machines that share the folder, hold one
+/// name, and no other program's file has it.
+constexpr std::string_view temporary_mark = ".vexo-save-";
+constexpr size_t temporary_digits = 12;
+
+fs::path temporary_name(const fs::path& target) {
+    std::random_device random;
+    const uint64_t number = (uint64_t{random()} << 32 | random()) & ((uint64_t{1} << 4 * temporary_digits) - 1);
+    return target.native() + std::string(temporary_mark) +
+           format_text("%0*llx", static_cast<int>(temporary_digits), static_cast<unsigned long long>(number));
+}
+
+/// Whether `name` is that of a temporary file of a save of `saved`.
 bool is_temporary_of(std::string_view name, std::string_view saved) {
-    constexpr std::string_view ending = ".tmp";
-    if (name.size() < saved.size() + ending.size() + 2 || !name.starts_with(saved) || !name.ends_with(ending))
+    if (name.size() != saved.size() + temporary_mark.size() + temporary_digits || !name.starts_with(saved) ||
+        name.substr(saved.size(), temporary_mark.size()) != temporary_mark)
         return false;
-    const std::string_view number = name.substr(saved.size() + 1, name.size() - saved.size() - 1 - ending.size());
-    return name[saved.size()] == '.' && std::ranges::all_of(number, [](char c) { return c >= '0' && c <= '9'; });
+    return std::ranges::all_of(name.substr(name.size() - temporary_digits),
+                               [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-/// Removes what saves of `target` that were killed before their rename left in its folder. A save holds a lock on
-/// its temporary file for as long as the file has a name, and the kernel drops the lock with the process: a file
-/// that can be locked is a leftover, and one that cannot is a save under way, perhaps by another program.
+/// A lock on a folder. Saves hold it shared from making a temporary file by its name until they have locked that
+/// file, and the sweep of leftovers holds it alone: so the sweep never meets the temporary file of a save under way
+/// before its lock.
+class folder_lock {
+public:
+    folder_lock(const fs::path& folder, int how) : file(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        held = file >= 0 && flock(file, how) == 0;
+    }
+    ~folder_lock() {
+        if (file >= 0)
+            close(file);
+    }
+    folder_lock(const folder_lock&) = delete;
+    folder_lock& operator=(const folder_lock&) = delete;
+
+    bool held = false;
+
+private:
+    int file;
+};
+
+/// Removes what saves of `target` that were killed before their rename left in its folder: files of the name
+/// form of its temporary files that nobody holds. A save holds a lock on its temporary file for as long as the
+/// file has a name, and the kernel drops the lock with the process: a file that can be locked is a leftover.
 void remove_leftovers(const fs::path& target) {
-    const fs::path folder = target.parent_path().empty() ? "." : target.parent_path();
+    const fs::path folder = folder_of(target);
+    const folder_lock alone(folder, LOCK_EX | LOCK_NB);
+    if (!alone.held)
+        return;  // a save is making its temporary file here; the leftovers go at a later save
     std::error_code error;
     for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
         const fs::path& leftover = entry->path();
@@ -140,36 +203,64 @@ void remove_leftovers(const fs::path& target) {
     }
 }
 
-/// Gives the file `file`, made without a name, the name `path`. The link that /proc keeps to it serves, for
-/// linking the descriptor itself needs a privilege on older kernels.
-bool give_name(int file, const fs::path& path) {
+/// How many random names a save tries for its temporary file: one is taken only by a file of another save.
+constexpr int most_names_tried = 100;
+
+/// Gives the file `file`, made without a name, a temporary name of a save of `target`, which goes into
+/// `temporary`. Answers 0, else the errno value. Newer kernels link the descriptor itself for anyone, older ones
+/// only for a privileged user, and the link that /proc keeps to it serves the others.
+int give_name(int file, const fs::path& target, fs::path& temporary) {
     const std::string proc_link = format_text("/proc/self/fd/%d", file);
-    return linkat(AT_FDCWD, proc_link.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    for (int tries = 0; tries < most_names_tried; ++tries) {
+        temporary = temporary_name(target);
+        if (linkat(file, "", AT_FDCWD, temporary.c_str(), AT_EMPTY_PATH) == 0 ||
+            (errno != EEXIST &&
+             linkat(AT_FDCWD, proc_link.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0))
+            return 0;
+        if (errno != EEXIST)
+            break;
+    }
+    temporary.clear();
+    return errno;
 }
 
-/// Writes `contents` into the file `temporary`, which it leaves open and locked; the descriptor goes into `file`.
-/// Answers 0, else the errno value. The file is written without a name and named once it is whole, so that a save
-/// killed meanwhile leaves nothing; where the file system cannot do that, it is written under its name, and a
-/// save killed meanwhile leaves it to `remove_leftovers`.
-int write_temporary(const fs::path& temporary, std::span<const uint8_t> contents,
-                    const std::optional<replaced_file>& old, int& file) {
+/// Makes a temporary file of a save of `target` under a name that no file had, and locks it; answers the
+/// descriptor, or -1 with errno set. The name goes into `temporary`.
+int make_named(const fs::path& target, mode_t mode, fs::path& temporary) {
+    const folder_lock making(folder_of(target), LOCK_SH);
+    for (int tries = 0; tries < most_names_tried; ++tries) {
+        temporary = temporary_name(target);
+        const int file = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (file >= 0) {
+            flock(file, LOCK_EX);
+            return file;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    temporary.clear();
+    return -1;
+}
+
+/// Writes `contents` into a new temporary file of a save of `target`, which it leaves open and locked; the
+/// descriptor goes into `file` and the name into `temporary`. Answers 0, else the errno value. The file is written
+/// without a name and named once it is whole, so that a save killed meanwhile leaves nothing; where the file system
+/// cannot do that, it is written under its name, and a save killed meanwhile leaves it to `remove_leftovers`.
+int write_temporary(const fs::path& target, std::span<const uint8_t> contents, const std::optional<replaced_file>& old,
+                    int& file, fs::path& temporary) {
     // Until it has the old file's mode, a replacement is readable by its writer alone. A new file takes the
     // umask's mode.
     const mode_t mode = old ? 0600 : 0666;
-    const fs::path folder = temporary.parent_path().empty() ? "." : temporary.parent_path();
-    file = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    file = open(folder_of(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     if (file >= 0) {
         flock(file, LOCK_EX);
-        if (const int error = write_durably(file, contents, old); error != 0 || give_name(file, temporary))
+        if (const int error = write_durably(file, contents, old); error != 0 || give_name(file, target, temporary) == 0)
             return error;
         close(file);
     }
 
-    file = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (file < 0)
-        return errno;
-    flock(file, LOCK_EX);
-    return write_durably(file, contents, old);
+    file = make_named(target, mode, temporary);
+    return file < 0 ? errno : write_durably(file, contents, old);
 }
 
 }  // namespace
@@ -211,13 +302,10 @@ std::optional<std::string> read_text_file(const fs::path& path) {
 
 bool replace_file(const fs::path& path, std::span<const uint8_t> contents) {
     fs::path target = path;
-    if (const int error = follow_links(target); error != 0) {
-        report_write_failure(path, error);
+    if (const std::optional<std::string> refused = refusal_to_write(target)) {
+        report_write_failure(path, *refused);
         return false;
     }
-    std::error_code ignored;
-    fs::create_directories(target.parent_path(), ignored);  // a failure shows when the file is opened
-
     const std::optional<replaced_file> old = existing_file(target);
     if (old) {
         if (const int refused = write_permission(target, old->mode); refused != 0) {
@@ -227,12 +315,12 @@ bool replace_file(const fs::path& path, std::span<const uint8_t> contents) {
     }
 
     remove_leftovers(target);
-    const fs::path temporary = target.native() + format_text(".%d.tmp", getpid());
+    fs::path temporary;
     int file = -1;
-    int error = write_temporary(temporary, contents, old, file);
+    int error = write_temporary(target, contents, old, file, temporary);
     if (error == 0 && std::rename(temporary.c_str(), target.c_str()) != 0)
         error = errno;
-    if (error != 0)
+    if (error != 0 && !temporary.empty())
         unlink(temporary.c_str());
     if (file >= 0 && close(file) != 0 && error == 0)  // only once the temporary name is gone: it holds the lock
         error = errno;
@@ -243,6 +331,25 @@ bool replace_file(const fs::path& path, std::span<const uint8_t> contents) {
 
 bool replace_text_file(const fs::path& path, std::string_view text) {
     return replace_file(path, bytes_of(text));
+}
+
+file_ptr create_file_stream(const fs::path& path) {
+    fs::path target = path;
+    if (const std::optional<std::string> refused = refusal_to_write(target)) {
+        report_write_failure(path, *refused);
+        return nullptr;
+    }
+    // Without waiting: a pipe that took the file's place meanwhile would hold the program until someone read it.
+    const int file = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+    struct stat status {};
+    const int error = file < 0 ? errno : fstat(file, &status) != 0 ? errno : 0;
+    file_ptr stream(error == 0 && S_ISREG(status.st_mode) ? fdopen(file, "wb") : nullptr);
+    if (!stream) {
+        if (file >= 0)
+            close(file);
+        report_write_failure(path, error != 0 ? std::strerror(error) : not_regular);
+    }
+    return stream;
 }
 
 void report_failure(const std::string& text) {
@@ -257,7 +364,7 @@ std::string unreadable_because(const fs::path& path) {
     if (S_ISDIR(status.st_mode))
         return std::strerror(EISDIR);
     if (!S_ISREG(status.st_mode))
-        return "Not a regular file";
+        return not_regular;
     if (const file_ptr file(std::fopen(path.c_str(), "rb")); !file)
         return std::strerror(errno);
     return std::strerror(static_cast<uintmax_t>(status.st_size) > max_file_size ? EFBIG : EIO);
@@ -269,7 +376,11 @@ void report_read_failure(const fs::path& path) {
 }
 
 void report_write_failure(const fs::path& path, int error) {
-    report_failure(format_text("Unable to write %s: %s", escaped(path.native()).c_str(), std::strerror(error)));
+    report_write_failure(path, std::strerror(error));
+}
+
+void report_write_failure(const fs::path& path, const std::string& reason) {
+    report_failure(format_text("Unable to write %s: %s", escaped(path.native()).c_str(), reason.c_str()));
 }
 
 std::string read_console_line() {

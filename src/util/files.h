@@ -29,12 +29,18 @@ std::optional<std::string> read_text_file(const std::filesystem::path& path);
 std::string unreadable_because(const std::filesystem::path& path);
 
 /// Replaces a file through a temporary one and a rename, so that a crash leaves the old contents or the new; what a
-/// crash leaves of the temporary file goes at the file's next save. A symbolic link is written through, to where it
-/// points, whether or not that file exists yet. Creates the directory when it is missing. The new file keeps the
+/// crash leaves of the temporary file goes at the file's next save. The temporary file has a name of its own form,
+/// `FILE.vexo-save-` and twelve hexadecimal digits, and no other file is ever removed, emptied or changed. A symbolic
+/// link is written through, to where it points, whether or not that file exists yet. Creates the directory when it
+/// is missing. What is there and is not a regular file, a device or a pipe, is left as it is. The new file keeps the
 /// owner and mode of the one it replaces, and a file that the user may not write is left as it is. A failure is
 /// reported (`report_write_failure`).
 bool replace_file(const std::filesystem::path& path, std::span<const uint8_t> contents);
 bool replace_text_file(const std::filesystem::path& path, std::string_view text);
+
+/// Opens a file to be written from its start as a stream, for what grows as the game goes on. Links, the directory
+/// and what is not a regular file are as for `replace_file`. A failure is reported.
+file_ptr create_file_stream(const std::filesystem::path& path);
 
 /// Tells the user what went wrong: on the console, and over the game too while one is shown, for a player who
 /// pressed a key and sees nothing happen would never look at the console.
@@ -43,6 +49,7 @@ void report_failure(const std::string& text);
 void report_read_failure(const std::filesystem::path& path);
 /// Tells the user that `path` could not be written; `error` is an errno value.
 void report_write_failure(const std::filesystem::path& path, int error);
+void report_write_failure(const std::filesystem::path& path, const std::string& reason);
 
 /// Waits for the user to press Return. The end of the input counts as one.
 std::string read_console_line();

@@ -543,24 +543,87 @@ class RealProgram(unittest.TestCase):
         self.assertEqual(self.boot_count(), 2)
         self.assertEqual(stat.S_IMODE(backup_ram.stat().st_mode), 0o640)
 
-    def test_leaves_no_temporary_file_of_a_killed_save(self):
-        # A save killed before its rename leaves a temporary file named after a process that has ended.
-        finished = subprocess.Popen(["true"])
-        finished.wait()
+    def test_removes_what_a_killed_save_left_and_nothing_else(self):
+        root = self.player.directory
         saved = ["vexo.cfg", "CFG/demo.cfg", "HI/demo.hi"]
         for name in saved:
-            (self.player.directory / name).parent.mkdir(exist_ok=True)
-            (self.player.directory / f"{name}.{finished.pid}.tmp").write_bytes(b"half a save")
-        # Another program's save of the same file, under way while this one saves: its writer holds a lock.
-        under_way = self.player.directory / "CFG" / "demo.cfg.1.tmp"
+            (root / name).parent.mkdir(exist_ok=True)
+            # A save killed before its rename leaves a temporary file of its own form, which nobody holds.
+            (root / f"{name}.vexo-save-0123456789ab").write_bytes(b"half a save")
+        # The user's files, and what another program leaves in this common form, are not ours to remove.
+        mine = {"vexo.cfg.123.tmp": b"notes\n", "CFG/demo.cfg.42.tmp": b"mine\n", "HI/demo.hi.7.tmp": b"mine\n"}
+        for name, text in mine.items():
+            (root / name).write_bytes(text)
+        # Another save of the same file, under way while this one saves: it holds a lock on its temporary file.
+        under_way = root / "CFG" / "demo.cfg.vexo-save-00000000cafe"
         with open(under_way, "wb") as writer:
             fcntl.flock(writer, fcntl.LOCK_EX)
             self.play_briefly("-soundcard", "0", to_the_title=True)
-        left = sorted(str(path.relative_to(self.player.directory)) for path in self.player.directory.rglob("*.tmp"))
-        self.assertEqual(left, ["CFG/demo.cfg.1.tmp"])
+        self.assertEqual({name: (root / name).read_bytes() for name in mine if (root / name).exists()}, mine)
+        left = sorted(str(path.relative_to(root)) for path in root.rglob("*.vexo-save-*"))
+        self.assertEqual(left, ["CFG/demo.cfg.vexo-save-00000000cafe"])
         for name in saved:
-            self.assertTrue((self.player.directory / name).is_file(), name)
+            self.assertTrue((root / name).is_file(), name)
         self.assertEqual(self.boot_count(), 1)
+
+    def quick_save_refused(self, failure, *arguments):
+        """Starts the game, saves a quick state, sees `failure` over the game and quits; answers what it printed."""
+        self.player.start("demo", "-soundcard", "0", *arguments)
+        self.wait_for_title()
+        self.player.press("F6")
+        self.message_shown(failure)
+        self.player.hold("Escape", 0.3)
+        code, output = self.player.finish()
+        self.assertEqual(code, 0, output)
+        self.assertEqual(output.count(failure + "\n"), 1, output)
+        return output
+
+    def test_saves_no_file_in_place_of_a_device_or_a_pipe(self):
+        root = self.player.directory
+        os.mkfifo(root / "pipe")
+        try:
+            os.mknod(root / "nulldev", stat.S_IFCHR | 0o666, os.makedev(1, 3))  # a /dev/null of its own
+            device = "../nulldev"
+        except PermissionError:
+            device = "../pipe"
+        for folder in ("HI", "CFG", "sta", "INP"):
+            (root / folder).mkdir()
+        links = {"vexo.cfg": "pipe", "HI/demo.hi": device, "CFG/default.cfg": "../pipe", "sta/demo.0": "../pipe",
+                 "INP/log.inp": "../pipe"}
+        for name, points in links.items():
+            (root / name).symlink_to(points)
+        output = self.quick_save_refused("Unable to write sta/demo.0: Not a regular file")
+        self.assertIn("Unable to read vexo.cfg: Not a regular file. It is left as it is", output)
+        for name in ("HI/demo.hi", "CFG/default.cfg"):
+            self.assertEqual(output.count(f"Unable to write {name}: Not a regular file\n"), 1, output)
+
+        # An input log grows while the game goes on, and is written otherwise; a pipe would hold it at the start.
+        self.player.start("demo", "-soundcard", "0", "-record", "log")
+        self.player.hold("Escape", 0.3)
+        code, output = self.player.finish()
+        self.assertEqual(code, 0, output)
+        self.assertIn("Unable to write INP/log.inp: Not a regular file\n", output)
+
+        self.assertTrue(stat.S_ISFIFO((root / "pipe").lstat().st_mode))
+        if device == "../nulldev":
+            self.assertTrue(stat.S_ISCHR((root / "nulldev").lstat().st_mode))
+        self.assertEqual([name for name in links if not (root / name).is_symlink()], [])
+
+    def test_says_why_the_folder_of_a_save_cannot_be_made(self):
+        root = self.player.directory
+        (root / "RO").mkdir()
+        (root / "HI").mkdir()
+        (root / "HI" / "demo.hi").symlink_to("../RO/sub/new/demo.hi")
+        # The program runs with a read-only file system on RO, in a mount table of its own.
+        launcher = root / "read-only-launcher"
+        mounted = 'mount -o ro -t tmpfs none RO && exec "$0" "$@"'
+        launcher.write_text(f'#!/bin/sh\nexec unshare -m sh -c \'{mounted}\' {self.player.vexo} "$@"\n')
+        launcher.chmod(0o755)
+        if self.player.run("unshare", "-m", "true").returncode != 0:
+            self.skipTest("no right to make a mount table")
+        self.player.vexo = launcher
+        output = self.quick_save_refused("Unable to write RO/sta/demo.0: Read-only file system", "-savepath", "RO/sta")
+        self.assertIn("Unable to write HI/demo.hi: Read-only file system\n", output)
 
     def test_saves_where_a_link_points_before_its_file_exists(self):
         root = self.player.directory

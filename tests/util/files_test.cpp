@@ -2,19 +2,27 @@
 
 #include <fcntl.h>
 #include <gmock/gmock.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sched.h>
 #include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstddef>
+#include <fstream>
 #include <set>
 #include <tuple>
 
 #include "support/temp_directory.h"
+#include "util/text.h"
 
 namespace {
 
@@ -147,75 +155,296 @@ std::set<std::string> entries(const fs::path& folder = ".") {
     return names;
 }
 
+/// Makes this process's file systems unable to make a file without a name, as some network and FAT disks are: the
+/// kernel answers every open that asks for one with EOPNOTSUPP.
+void forbid_files_without_a_name() {
+    constexpr uint32_t flags = offsetof(seccomp_data, args) + 2 * sizeof(uint64_t);  // openat's third, low half
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, flags),
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, O_TMPFILE & ~O_DIRECTORY, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program = {.len = std::size(filter), .filter = filter};
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0 ||
+        open(".", O_TMPFILE | O_WRONLY, 0600) >= 0 || errno != EOPNOTSUPP)
+        _exit(99);
+}
+
+/// The two ways of saving: a file made without a name and named once it is whole, and, where the file system cannot
+/// make one, a file named from the start.
+enum class temporary_files { without_a_name, named };
+constexpr temporary_files both_ways[] = {temporary_files::without_a_name, temporary_files::named};
+
+const char* name_of(temporary_files way) {
+    return way == temporary_files::named ? "named from the start" : "without a name";
+}
+
+/// Runs `work` in a process of its own, saving as `way` says; answers its exit code.
+template <typename Work>
+pid_t start_saving(temporary_files way, Work work) {
+    const pid_t writer = fork();
+    if (writer == 0) {
+        if (way == temporary_files::named)
+            forbid_files_without_a_name();
+        _exit(work());
+    }
+    return writer;
+}
+
+int exit_code_of(pid_t process) {
+    int status = 0;
+    waitpid(process, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+/// Runs `work` in a process of its own; answers its exit code and what it printed.
+template <typename Work>
+std::pair<int, std::string> run_apart(Work work) {
+    int printed[2];
+    if (pipe(printed) != 0)
+        return {-1, ""};
+    const pid_t worker = fork();
+    if (worker == 0) {
+        dup2(printed[1], STDOUT_FILENO);
+        const int code = work();
+        std::fflush(stdout);
+        _exit(code);
+    }
+    close(printed[1]);
+    std::string said;
+    char part[256];
+    for (ssize_t length; (length = read(printed[0], part, sizeof part)) > 0;)
+        said.append(part, length);
+    close(printed[0]);
+    return {exit_code_of(worker), said};
+}
+
+bool hide_in_a_mount_of_its_own(const char* type, const char* place, unsigned long flags) {
+    return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           mount("none", place, type, flags, nullptr) == 0;
+}
+
 TEST(files, a_kill_at_any_moment_leaves_the_old_file_or_the_new_and_the_next_save_nothing_else) {
     const temp_directory directory;
     const std::string contents[] = {std::string(300'000, 'a'), std::string(200'000, 'b')};
     replace_text_file("saved", contents[0]);
-    for (int round = 0; round < 40; ++round) {
-        const pid_t writer = fork();
-        ASSERT_GE(writer, 0);
-        for (int n = 0; writer == 0; ++n)
-            replace_text_file("saved", contents[n % 2]);
-        usleep(250 * round);
-        kill(writer, SIGKILL);
-        waitpid(writer, nullptr, 0);
-        const auto found = read_text_file("saved");
-        ASSERT_TRUE(found == contents[0] || found == contents[1]) << "round " << round;
-        ASSERT_TRUE(replace_text_file("saved", *found));
-        ASSERT_EQ(entries(), std::set<std::string>{"saved"}) << "round " << round;
+    for (const temporary_files way : both_ways) {
+        for (int round = 0; round < 40; ++round) {
+            const pid_t writer = start_saving(way, [&] {
+                for (int n = 0;; ++n)
+                    replace_text_file("saved", contents[n % 2]);
+                return 0;
+            });
+            ASSERT_GE(writer, 0);
+            usleep(250 * round);
+            kill(writer, SIGKILL);
+            ASSERT_EQ(exit_code_of(writer), 128 + SIGKILL) << name_of(way);
+            const auto found = read_text_file("saved");
+            ASSERT_TRUE(found == contents[0] || found == contents[1]) << name_of(way) << ", round " << round;
+            ASSERT_TRUE(replace_text_file("saved", *found));
+            ASSERT_EQ(entries(), std::set<std::string>{"saved"}) << name_of(way) << ", round " << round;
+        }
     }
 }
 
-// What a killed save leaves is a temporary file that nobody holds; a save under way holds a lock on its own.
+/// Whether this process may start a process-number space of its own, as a container does.
+bool may_number_processes_apart() {
+    const pid_t probe = fork();
+    if (probe == 0)
+        _exit(unshare(CLONE_NEWPID) == 0 ? 0 : 1);
+    return exit_code_of(probe) == 0;
+}
+
+bool has_ended(pid_t process) {
+    siginfo_t ended{};
+    return waitid(P_PID, process, &ended, WEXITED | WNOHANG | WNOWAIT) != 0 || ended.si_pid == process;
+}
+
+// As copies of the program quitting together in one folder save it, also from containers, in which all have the
+// same process number.
+TEST(files, saves_of_one_file_at_once_all_succeed_and_leave_one_of_them_whole) {
+    const temp_directory directory;
+    constexpr int writer_count = 4;
+    std::vector<std::string> contents;
+    for (int n = 0; n < writer_count; ++n)
+        contents.emplace_back(10'000 - 1000 * n, static_cast<char>('a' + n));
+    for (const temporary_files way : both_ways) {
+        for (const bool same_process_number : {false, may_number_processes_apart()}) {
+            const auto description = testing::Message() << name_of(way) << (same_process_number ? ", one number" : "");
+            replace_text_file("saved", contents[0]);
+            std::vector<pid_t> writers;
+            for (int n = 0; n < writer_count; ++n) {
+                writers.push_back(start_saving(way, [&] {
+                    if (same_process_number) {  // the first process of a new space has the number 1
+                        unshare(CLONE_NEWPID);
+                        if (const pid_t first = fork(); first != 0)
+                            return exit_code_of(first);
+                    }
+                    int failures = 0;
+                    for (int save = 0; save < 500; ++save)
+                        failures += replace_text_file("saved", contents[n]) ? 0 : 1;
+                    return std::min(failures, 90);
+                }));
+            }
+            std::set<size_t> lengths_not_saved;
+            while (!std::ranges::all_of(writers, has_ended)) {
+                std::ifstream saved("saved", std::ios::binary);
+                const std::string found{std::istreambuf_iterator<char>(saved), {}};
+                if (std::ranges::find(contents, found) == contents.end())
+                    lengths_not_saved.insert(found.size());
+            }
+            EXPECT_THAT(lengths_not_saved, testing::IsEmpty()) << description;
+            for (const pid_t writer : writers)
+                EXPECT_EQ(exit_code_of(writer), 0) << description << ": the number of saves that failed";
+            EXPECT_EQ(entries(), std::set<std::string>{"saved"}) << description;
+        }
+    }
+}
+
+// What a killed save leaves is a temporary file of its own name form that nobody holds; a save under way holds a
+// lock on its own. A name that only looks like a temporary file is the user's, or another program's.
 TEST(files, a_save_removes_the_leftovers_of_killed_saves_of_that_file_alone) {
     const temp_directory directory;
     replace_text_file("saved", "old");
-    const pid_t ended = fork();
-    if (ended == 0)
-        _exit(0);
-    waitpid(ended, nullptr, 0);
-    const std::string leftover = "saved." + std::to_string(ended) + ".tmp";
-    const std::set<std::string> kept = {"saved",     "saved.1.tmp", "other.2.tmp",     "saved.3x.tmp",
-                                        "saved.tmp", "saved..tmp",  "saved.4.tmp.old", "unsaved.5.tmp"};
+    const std::string leftover = "saved.vexo-save-0123456789ab";
+    const std::set<std::string> kept = {
+        "saved",       "saved.1.tmp",     "other.vexo-save-0123456789ab", "saved.vexo-save-0123456789abc",
+        "saved.tmp",   "saved.4.tmp.old", "saved.vexo-save-0123456789AB", "saved.vexo-save-01234567",
+        "saved.2.tmp", "unsaved.5.tmp",   "saved.vexo-save-0123456789ax", "saved.vexo-save-under-way1",
+    };
     for (const std::string& name : kept)
         if (name != "saved")
             replace_text_file(name, "not a leftover");
     replace_text_file(leftover, "half a save");
-    fs::create_directory("saved.6.tmp");
-    fs::create_symlink("saved", "saved.7.tmp");
-    const int under_way = open("saved.1.tmp", O_RDONLY | O_CLOEXEC);
+    fs::create_directory("saved.vexo-save-000000000006");
+    fs::create_symlink("saved", "saved.vexo-save-000000000007");
+    replace_text_file("saved.vexo-save-000000000001", "a save under way");
+    const int under_way = open("saved.vexo-save-000000000001", O_RDONLY | O_CLOEXEC);
     ASSERT_EQ(flock(under_way, LOCK_EX), 0);
 
     ASSERT_TRUE(replace_text_file("saved", "new"));
     close(under_way);
     std::set<std::string> expected = kept;
-    expected.insert({"saved.6.tmp", "saved.7.tmp"});
+    expected.insert({"saved.vexo-save-000000000006", "saved.vexo-save-000000000007", "saved.vexo-save-000000000001"});
     EXPECT_EQ(entries(), expected);
-    EXPECT_EQ(read_text_file("saved"), "new");
+    for (const std::string& name : kept)
+        EXPECT_EQ(read_text_file(name), name == "saved" ? "new" : "not a leftover") << name;
 }
 
-// Some file systems, over a network or on a FAT disk, cannot give a name to a file made without one; here the
-// way to name it is hidden, so that the save falls back on a temporary file that is named from the start.
-TEST(files, a_save_where_a_file_without_a_name_cannot_be_named_keeps_all_the_same) {
+// Where no file can be made without a name, a save makes its temporary file by name and only then locks it; it holds
+// its folder meanwhile, so that no other save takes the file for a leftover in between.
+TEST(files, a_temporary_file_that_a_save_has_made_and_not_yet_locked_is_left_to_it) {
+    const temp_directory directory;
+    replace_text_file("saved", "old");
+    const std::string being_made = "saved.vexo-save-00000000beef";
+    replace_text_file(being_made, "half a save");
+    const int folder = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(flock(folder, LOCK_SH), 0);
+    EXPECT_TRUE(replace_text_file("saved", "new"));
+    EXPECT_TRUE(fs::exists(being_made));
+    close(folder);
+
+    EXPECT_TRUE(replace_text_file("saved", "newer"));
+    EXPECT_EQ(entries(), std::set<std::string>{"saved"})
+        << "once it is neither locked nor being made, it is a leftover";
+}
+
+// Without /proc a file made without a name is given one through its descriptor, or else the save makes a file
+// named from the start; either way nothing is said.
+TEST(files, a_save_without_proc_keeps_all_the_same) {
     const temp_directory directory;
     replace_text_file("saved", "old");
     chmod("saved", 0640);
-    replace_text_file("saved.1.tmp", "half a save");
-    const pid_t writer = fork();
-    if (writer == 0) {
-        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            mount("none", "/proc", "tmpfs", 0, nullptr) != 0)
-            _exit(2);
-        _exit(replace_text_file("saved", "new") ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(writer, &status, 0);
-    if (WEXITSTATUS(status) == 2)
+    const auto [code, said] = run_apart([] {
+        if (!hide_in_a_mount_of_its_own("tmpfs", "/proc", 0))
+            return 2;
+        return replace_text_file("saved", "new") ? 0 : 1;
+    });
+    if (code == 2)
         GTEST_SKIP() << "no right to hide /proc";
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(said, "");
     EXPECT_EQ(read_text_file("saved"), "new");
     EXPECT_EQ(mode_of("saved"), 0640);
     EXPECT_EQ(entries(), std::set<std::string>{"saved"});
+}
+
+// A save puts a regular file in the place of the one that it replaces: a device or a pipe, however it is reached,
+// would become one, and under the superuser a link to /dev/null would replace the system's.
+TEST(files, what_is_not_a_regular_file_is_neither_written_nor_replaced) {
+    const temp_directory directory;
+    mkfifo("pipe", 0600);
+    fs::create_directory("folder");
+    const bool has_device = mknod("device", S_IFCHR | 0666, makedev(1, 3)) == 0;  // a /dev/null of its own
+    fs::create_symlink("pipe", "to the pipe");
+    fs::create_symlink("device", "to the device");
+    fs::create_symlink("to the pipe", "to a link to the pipe");
+    const struct {
+        const char* name;
+        const char* reason;
+    } cases[] = {
+        {"pipe", "Not a regular file"},
+        {"to the pipe", "Not a regular file"},
+        {"to a link to the pipe", "Not a regular file"},
+        {"folder", "Is a directory"},
+        {"to the device", "Not a regular file"},
+    };
+    for (const auto& one : cases) {
+        if (!has_device && std::string_view(one.name) == "to the device")
+            continue;
+        const std::string refused = format_text("Unable to write %s: %s\n", one.name, one.reason);
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(replace_text_file(one.name, "saved")) << one.name;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), refused);
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(create_file_stream(one.name)) << one.name << ", as an input log";
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), refused);
+    }
+    EXPECT_EQ(fs::status("pipe").type(), fs::file_type::fifo);
+    EXPECT_TRUE(fs::is_empty("folder"));
+    if (has_device) {
+        EXPECT_EQ(fs::status("device").type(), fs::file_type::character);
+    }
+    EXPECT_EQ(entries(), (std::set<std::string>{"pipe", "folder", "to the pipe", "to a link to the pipe",
+                                                "to the device", has_device ? "device" : "pipe"}));
+}
+
+// The rename that saves a file makes no folder: the reason that the folder could not be made is the one to tell.
+TEST(files, a_folder_that_cannot_be_made_is_reported_with_its_reason) {
+    const temp_directory directory;
+    chmod(".", 0755);
+    replace_text_file("file", "in the way");
+    fs::create_directories("read-only/kept");
+    chmod("read-only", 0555);
+    const struct {
+        const char* name;
+        const char* reason;
+        bool ordinary_user;  // the superuser may write any folder
+        bool read_only_mount;
+    } cases[] = {
+        {"file/sub/saved", "Not a directory", false, false},
+        {"read-only/new/saved", "Permission denied", true, false},
+        {"mounted/new/saved", "Read-only file system", false, true},
+    };
+    fs::create_directory("mounted");
+    for (const auto& one : cases) {
+        const auto [code, said] = run_apart([&] {
+            constexpr uid_t nobody = 65534;
+            if ((one.read_only_mount && !hide_in_a_mount_of_its_own("tmpfs", "mounted", MS_RDONLY)) ||
+                (one.ordinary_user && geteuid() == 0 && (setgid(nobody) != 0 || setuid(nobody) != 0)))
+                return 2;
+            return replace_text_file(one.name, "saved") ? 1 : 0;
+        });
+        if (code == 2)
+            continue;  // no right to mount or to become another user
+        EXPECT_EQ(code, 0) << one.name;
+        EXPECT_EQ(said, format_text("Unable to write %s: %s\n", one.name, one.reason));
+    }
+    EXPECT_EQ(entries(), (std::set<std::string>{"file", "read-only", "mounted"}));
+    EXPECT_EQ(entries("read-only"), std::set<std::string>{"kept"});
 }
 
 TEST(files, a_link_is_written_through_whether_or_not_its_file_exists) {
@@ -254,6 +483,24 @@ TEST(files, a_link_is_written_through_whether_or_not_its_file_exists) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Unable to write links/loop: Too many levels of symbolic links\n");
     EXPECT_TRUE(fs::is_symlink("links/loop"));
+}
+
+// The kernel follows forty links in a row and refuses the forty-first, and so does a save.
+TEST(files, a_chain_of_forty_links_is_written_through_and_one_of_forty_one_is_refused) {
+    const temp_directory directory;
+    constexpr int most_links = 40;
+    for (int link = 1; link <= most_links + 1; ++link)
+        fs::create_symlink(link == most_links + 1 ? "saved" : "link" + std::to_string(link + 1),
+                           "link" + std::to_string(link));
+    EXPECT_TRUE(replace_text_file("link2", "through forty links"));
+    EXPECT_EQ(read_text_file("saved"), "through forty links");
+    EXPECT_EQ(read_text_file("link2"), "through forty links") << "as the kernel reads it";
+
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(replace_text_file("link1", "never"));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Unable to write link1: Too many levels of symbolic links\n");
+    EXPECT_EQ(read_text_file("saved"), "through forty links");
+    EXPECT_FALSE(read_text_file("link1")) << "as the kernel refuses it";
 }
 
 }  // namespace
