@@ -22,12 +22,37 @@ names_the_cartridge() {
     return 1
 }
 
-# The items of a list separated by ";", each relative one made absolute; empty items stay as they are.
-absolute_list() {
-    local rest=$1 item list='' separator=''
+# The program reads the first 255 characters of a list of ROM or sample folders.
+list_length_read=255
+
+# The folder $2 as reached from the folder $1, both absolute and free of links, for ".." leaves where a link leads to.
+relative_path() {
+    local from=${1%/}/ to=${2%/}/ up=''
+    while [[ $to != "$from"* ]]; do
+        from=${from%/*/}/
+        up+=../
+    done
+    local path=$up${to#"$from"}
+    path=${path%/}
+    printf '%s' "${path:-.}"
+}
+
+# A relative path as the program reaches it from $saves, where it runs: from /, or from $saves where that is shorter.
+absolute_path() {
+    printf '%s' "$PWD/$1"
+}
+shortest_path() {
+    local absolute=$PWD/$1 relative=$from_saves/$1 LC_ALL=C
+    [[ $from_saves != . ]] || relative=$1
+    ((${#relative} < ${#absolute})) && printf '%s' "$relative" || printf '%s' "$absolute"
+}
+
+# The items of a list separated by ";", each relative one in the form that the function $1 gives; empty items stay.
+list_in_form() {
+    local form=$1 rest=$2 item list='' separator=''
     while true; do
         item=${rest%%;*}
-        [[ -z $item || $item == /* ]] || item=$PWD/$item
+        [[ -z $item || $item == /* ]] || item=$($form "$item")
         list+=$separator$item
         separator=';'
         [[ $rest == *';'* ]] || break
@@ -36,12 +61,31 @@ absolute_list() {
     printf '%s' "$list"
 }
 
+# A list of ROM or sample folders is given with absolute paths while it fits in what the program reads, else with the
+# shortest forms. One that does not fit even so ends the script, which names the switch: the program would pass over
+# the folders beyond the cut.
+folder_list() {
+    local switch=$1 list LC_ALL=C
+    list=$(list_in_form absolute_path "$2")
+    ((${#list} <= list_length_read)) || list=$(list_in_form shortest_path "$2")
+    if ((${#list} > list_length_read)); then
+        echo "The folders after $switch are too long: from $saves, where the game runs, they take ${#list}" \
+            "characters, and the program reads $list_length_read. Give them shorter paths." >&2
+        return 1
+    fi
+    printf '%s' "$list"
+}
+
 # Plays in a directory that outlives build/, with sound when there is a device. Paths stay relative to the caller.
 play_cartridge() {
-    local arguments=() previous='' argument status=0
+    local arguments=() previous='' argument status=0 from_saves
+    mkdir -p "$saves"
+    from_saves=$(relative_path "$(cd "$saves" && pwd -P)" "$(pwd -P)")
     for argument; do
-        if [[ ${previous,,} =~ ^-(cheatfile|cf|(rom|sample)path)$ ]]; then
-            argument=$(absolute_list "$argument")
+        if [[ ${previous,,} =~ ^-(rom|sample)path$ ]]; then
+            argument=$(folder_list "$previous" "$argument") || exit 1
+        elif [[ ${previous,,} =~ ^-(cheatfile|cf)$ ]]; then
+            argument=$(list_in_form absolute_path "$argument")
         elif [[ ${previous,,} =~ ^-(hi|cfg|pcx|sta|inp|(save|combo)path)$ && $argument != /* ]]; then
             argument=$PWD/$argument
         fi
@@ -49,7 +93,6 @@ play_cartridge() {
         previous=$argument
     done
 
-    mkdir -p "$saves"
     cd "$saves"
     ln -sf "$cartridge/roms" "$cartridge/neogeo.drv" .
     find "$cartridge" -maxdepth 1 -name 'CHEAT.*' -exec cp -n {} . ';'

@@ -63,6 +63,12 @@ void osd_bitmap_clear(osd_bitmap& bitmap);
 /// Notes that an inclusive rectangle of the screen bitmap has changed.
 void osd_dirty_mark(int x1, int y1, int x2, int y2);
 
+/// Notes that the interface has drawn over an inclusive rectangle of the screen bitmap. Its text does not survive a
+/// dark line under every row, so the display shows it without scanlines until the game draws its picture again.
+void osd_interface_mark(int x1, int y1, int x2, int y2);
+/// The game is about to draw its picture, over what the interface drew.
+void osd_interface_forget();
+
 /// Chooses and sets a display mode. The screen bitmap, null on failure, lives until `osd_display_close`.
 osd_bitmap* osd_display_create(int width, int height, unsigned video_attributes);
 void osd_display_close();

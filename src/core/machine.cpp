@@ -221,8 +221,10 @@ void screen_draw_game() {
     osd_bitmap& screen = *current_machine.screen_bitmap;
     if (std::exchange(screen_clear_request, false))
         osd_bitmap_clear(screen);
-    if (const auto update = current_machine.machine->video_update_hook)
+    if (const auto update = current_machine.machine->video_update_hook) {
+        osd_interface_forget();
         update(screen, screen_full_refresh);
+    }
     screen_full_refresh = false;
 }
 

@@ -3,10 +3,18 @@
 #include <algorithm>
 
 #include "core/drawing.h"
+#include "core/geometry.h"
 
 namespace {
 
 enum ui_pen { black, white };
+
+/// Tells the display where the interface has drawn, from an area in the interface's coordinates.
+void note_drawn(const rectangle& area) {
+    const osd_bitmap& screen = *current_machine.screen_bitmap;
+    const rectangle drawn = oriented(area, current_machine.ui_orientation, screen.width, screen.height);
+    osd_interface_mark(drawn.min_x, drawn.min_y, drawn.max_x, drawn.max_y);
+}
 
 void fill(int x, int y, int width, int height, ui_pen pen) {
     const int left = current_machine.ui_x_min;
@@ -15,6 +23,7 @@ void fill(int x, int y, int width, int height, ui_pen pen) {
                             top + std::min(y + height, ui_height()) - 1};
     const ui_orientation_scope upright;
     bitmap_fill(*current_machine.screen_bitmap, ui_font_colortable[pen], &area);
+    note_drawn(area);
 }
 
 void clamp_to_area(int& x, int& y, int& width, int& height) {
@@ -67,6 +76,7 @@ void ui_text(std::string_view text, int x, int y, bool highlighted) {
     const ui_orientation_scope upright;
     x += current_machine.ui_x_min;
     y += current_machine.ui_y_min;
+    note_drawn(rectangle_at(x, y, ui_text_width(text), ui_cell_height()));
     for (const uint8_t code : text) {
         gfx_draw(*current_machine.screen_bitmap, *current_machine.ui_font, code, highlighted, false, false, x, y,
                  nullptr, transparency::none, 0);

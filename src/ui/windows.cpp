@@ -98,6 +98,7 @@ public:
         if (pixels.empty() || shown != last_shown || look() != last_look)
             return false;
         copy_rows([](uint8_t* row, uint8_t* kept, size_t size) { std::memcpy(row, kept, size); });
+        osd_interface_mark(area.min_x, area.min_y, area.max_x, area.max_y);
         return true;
     }
 

@@ -95,6 +95,36 @@ def white(row):
     return "".join("1" if min(pixel) > 200 else "0" for pixel in row)
 
 
+# Where the default window of 640 x 480 shows the interface's pixel (0, 0), and how many pixels across and lines down
+# each takes; with scanlines only the first of the lines is the picture's.
+WINDOW_LEFT, WINDOW_TOP, SCALE = 16, 16, 2
+
+
+def interface_pixels(rows, line):
+    """The interface's pixels as `line` (0 or 1) of their lines in the window shows them, as texts of "#" for white,
+    "." for black and "-" for the rest."""
+
+    def dot(pixel):
+        return "#" if min(pixel) > 200 else "." if max(pixel) < 48 else "-"
+
+    return [
+        "".join(dot(pixel) for pixel in row[WINDOW_LEFT::SCALE])
+        for row in rows[WINDOW_TOP + line :: SCALE][: (len(rows) - WINDOW_TOP) // SCALE]
+    ]
+
+
+def highlighted_glyph_at(pixels, character, glyphs=interface_font()):
+    """Where the interface's pixels show `character` black on white, as the menu highlights; None where they do not."""
+    shape = next(glyph for glyph, code in glyphs.items() if code == character)
+    cell = [row.replace("#", "o").replace(".", "#").replace("o", ".") + "#" for row in shape]
+    first = cell[0]
+    for y in range(len(pixels) - CELL_HEIGHT):
+        for x in (at for at in range(len(pixels[y])) if pixels[y].startswith(first, at)):
+            if all(pixels[y + down][x : x + CELL_WIDTH] == cell[down] for down in range(CELL_HEIGHT)):
+                return x, y
+    return None
+
+
 def message_lines(rows, glyphs=interface_font()):
     """The lines of text in the interface's message box, read back through its font; None while no box is shown.
 
@@ -107,7 +137,9 @@ def message_lines(rows, glyphs=interface_font()):
         return None
     top, bottom = edges[-2:]
     run = re.search("1{200,}", white(rows[top]))
-    scale = max(len(re.match("1*", white(row)[run.start() :]).group()) for row in rows[top + 1 : bottom])
+    # The side is as wide as a pixel of the interface; the top edge may be two lines tall, white all along.
+    sides = (len(re.match("1*", white(row)[run.start() :]).group()) for row in rows[top + 1 : bottom])
+    scale = min(filter(None, sides))
     width, height = (run.end() - run.start()) // scale, (bottom - top) // scale + 1
 
     def dot(x, y):
@@ -750,6 +782,7 @@ class RealProgram(unittest.TestCase):
         self.play_briefly("-soundcard", "0", "-rompath", "sets", "-romdir", "../sets/demo")
         saved = sorted(str(path.relative_to(self.player.directory)) for path in self.player.directory.rglob("demo.*"))
         self.assertEqual(saved, ["CFG/demo.cfg", "HI/demo.hi"])
+
     def message_shown(self, text, shortened=False):
         """Waits for the message box to hold `text`, which may be broken anywhere, or with `shortened`, its start and its
         end around a "..." for the middle; answers its lines."""
@@ -778,6 +811,34 @@ class RealProgram(unittest.TestCase):
         self.player.start("demo", "-soundcard", "0")
         self.player.press("Tab", "Up", "Up", "Up", "Return")  # the menu goes round from its top to Game History
         self.message_shown("Skylark flies over the sea.")
+
+    def test_shows_a_highlighted_key_whole_over_the_scanlines(self):
+        self.player.start("demo", "-soundcard", "0")
+        self.wait_for_title()
+        self.player.press("Tab", "Down", "Return")  # Keys (this game)
+        self.player.press("Return", "u")  # P1 Up gets a key of its own, which the menu highlights
+
+        def shown_whole():
+            rows = self.player.picture()
+            at = highlighted_glyph_at(interface_pixels(rows, 0), "U")
+            return at and (rows, at)
+
+        rows, (x, y) = wait_for("the highlighted key", shown_whole, seconds=10)
+        across = [row[x : x + CELL_WIDTH] for row in interface_pixels(rows, 0)[y : y + CELL_HEIGHT]]
+        between = [row[x : x + CELL_WIDTH] for row in interface_pixels(rows, 1)[y : y + CELL_HEIGHT]]
+        self.assertEqual(between, across, "the lines between those of the highlighted key are as its own")
+        beside_the_menu = [(row[:60] for row in interface_pixels(rows, line)[40:200]) for line in (0, 1)]
+        self.assertNotEqual(set("".join(beside_the_menu[0])), {"."}, "the game's picture shows beside the menu")
+        self.assertEqual(set("".join(beside_the_menu[1])), {"."}, "the game's picture keeps its scanlines")
+
+        self.player.press("Escape", "Escape")  # back to the menu, and out of it
+
+        def all_dark_between():
+            return set("".join(interface_pixels(self.player.picture(), 1)[:224])) == {"."}
+
+        wait_for("the scanlines across the whole picture again", all_dark_between, seconds=5)
+        self.player.hold("Escape", 0.3)
+        self.assertEqual(self.player.finish()[0], 0)
 
     def test_shows_a_long_failure_whole(self):
         folder = "saves_for_the_player_who_keeps_every_game_in_a_folder"

@@ -36,6 +36,7 @@ void osd_bitmap_clear(osd_bitmap& bitmap) {
     std::ranges::fill(bitmap.pixels, 0);
     if (&bitmap == current_machine.screen_bitmap) {
         osd_dirty_mark(0, 0, bitmap.width - 1, bitmap.height - 1);
+        osd_interface_forget();
         screen_full_refresh = true;
     }
 }

@@ -110,6 +110,38 @@ void copy_dirty_cells() {
     }
 }
 
+/// The interface's text does not survive a dark line under every row, so under what it has drawn the lines are
+/// written as they would be without scanlines. Where it had drawn at the last blit and has not since, they go dark.
+template <blit_style Style>
+void fill_lines_under_interface() {
+    using Pixel = pixel_of<Style.depth>;
+    interface_marks& marks = display.interface;
+    if (marks.width != display.bitmap->width || marks.rows.size() != static_cast<size_t>(display.bitmap->height))
+        return;
+    for (int y = 0; y < display.gfx_display_lines; ++y) {
+        const int row = display.skiplines + y;
+        const bool drawn = marks.rows[row];
+        if (!drawn && !marks.lines_filled[y])
+            continue;
+        marks.lines_filled[y] = drawn;
+        const Pixel* from = source_row<Pixel>(y);
+        const uint8_t* drawn_over = &marks.pixels[static_cast<size_t>(row) * marks.width + display.skipcolumns];
+        const uint8_t* const end = drawn_over + display.gfx_display_columns;
+        for (int line = 1; line < Style.scale.tall; ++line) {
+            Pixel* to = screen_line<Pixel>(Style.vesa, Style.scale.tall * y + line);
+            for (const uint8_t* run = drawn_over; run != end;) {
+                const uint8_t* run_end = std::find(run, end, !*run);
+                const int x = static_cast<int>(run - drawn_over), count = static_cast<int>(run_end - run);
+                if (*run)
+                    widen<Style.scale.wide>(from + x, to + Style.scale.wide * x, count);
+                else
+                    std::fill_n(to + Style.scale.wide * x, Style.scale.wide * count, Pixel{0});
+                run = run_end;
+            }
+        }
+    }
+}
+
 template <typename Pixel>
 void filter_window() {
     for (int y = 0; y + 1 < display.gfx_display_lines; ++y)
@@ -125,6 +157,8 @@ void blit() {
         copy_dirty_cells<Style>();
     else
         copy_area<Style>(0, 0, display.gfx_display_columns, display.gfx_display_lines);
+    if constexpr (Style.fill == line_fill::dark)
+        fill_lines_under_interface<Style>();
 }
 
 constexpr bool cells = true, whole = false;

@@ -1,6 +1,7 @@
 #include "dos/video/display.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/geometry.h"
 #include "dos/video/blit.h"
@@ -85,6 +86,7 @@ osd_bitmap* osd_display_create(int width, int height, unsigned video_attributes)
     display.bitmap = osd_bitmap_create(width, height, display.mode.depth);
     if (!display.bitmap)
         return nullptr;
+    display.interface = {};
 
     video_set_visible(display.vector_game ? rectangle_at(0, 0, width, height) : current_machine.machine->visible_area);
     const blit_routine& routine = blit_routine_for_display();
@@ -130,4 +132,31 @@ void osd_dirty_mark(int x1, int y1, int x2, int y2) {
         for (int x = (area.min_x - shown.min_x) / dirty_cell_size; x <= (area.max_x - shown.min_x) / dirty_cell_size;
              ++x)
             display.dirty_grid[y][x] = true;
+}
+
+void osd_interface_mark(int x1, int y1, int x2, int y2) {
+    if (!display.bitmap)
+        return;
+    const osd_bitmap& bitmap = *display.bitmap;
+    const rectangle area = intersection({x1, x2, y1, y2}, rectangle_at(0, 0, bitmap.width, bitmap.height));
+    if (is_empty(area))
+        return;
+    interface_marks& marks = display.interface;
+    if (marks.width != bitmap.width || marks.rows.size() != static_cast<size_t>(bitmap.height)) {
+        marks.width = bitmap.width;
+        marks.pixels.assign(static_cast<size_t>(bitmap.width) * bitmap.height, 0);
+        marks.rows.assign(bitmap.height, 0);
+        marks.lines_filled.assign(bitmap.height, 0);
+    }
+    for (int y = area.min_y; y <= area.max_y; ++y) {
+        std::fill_n(&marks.pixels[static_cast<size_t>(y) * marks.width + area.min_x], area.width(), 1);
+        marks.rows[y] = 1;
+    }
+}
+
+void osd_interface_forget() {
+    interface_marks& marks = display.interface;
+    for (size_t y = 0; y < marks.rows.size(); ++y)
+        if (std::exchange(marks.rows[y], 0))
+            std::fill_n(&marks.pixels[y * marks.width], marks.width, 0);
 }

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <vector>
 
 #include "dos/video/settings.h"
 #include "driver.h"
@@ -36,6 +38,14 @@ struct display_mode {
 inline constexpr int dirty_cell_size = 16;
 using dirty_cells = std::array<std::array<bool, 256>, 256>;
 
+/// What the interface has drawn over the game's picture, by pixel of the screen bitmap, since the game last drew it.
+struct interface_marks {
+    int width = 0;
+    std::vector<uint8_t> pixels;        ///< row by row, 1 where it drew
+    std::vector<uint8_t> rows;          ///< 1 where a row holds any
+    std::vector<uint8_t> lines_filled;  ///< by row of the shown window: 1 where the last blit filled its dark line
+};
+
 struct display_state {
     display_mode mode;
     bool mode_is_set = false;
@@ -55,6 +65,8 @@ struct display_state {
     bool dirty_mode = false;  ///< the game tells what it changes, and only that is copied
     dirty_cells dirty_grid{};
     dirty_cells dirty_grid_previous{};
+
+    interface_marks interface;
 };
 
 inline display_state display;

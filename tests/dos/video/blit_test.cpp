@@ -115,6 +115,41 @@ TEST(blit, every_routine_does_what_its_name_says) {
     }
 }
 
+TEST(blit, the_lines_between_are_filled_under_the_interface_until_the_game_draws_again) {
+    const test_display screen;
+    const rectangle drawn = {10, 30, 4, 6};  // of the shown window
+    for (const blit_routine& entry : blit_routines()) {
+        const promise routine(entry.name);
+        if (!routine.scanlines)
+            continue;
+        set_up_for(routine);
+        ASSERT_TRUE(card_set_vesa_mode(320, 120, routine.depth));
+        const std::span<uint8_t> memory = card_vesa_frame().bytes;
+        std::ranges::fill(memory, untouched & 0xFF);
+        osd_interface_mark(5 + drawn.min_x, 9 + drawn.min_y, 5 + drawn.max_x, 9 + drawn.max_y);
+
+        // A line between those of a row that the interface has drawn in is as the row's own line where it drew, and
+        // dark beside it. Once the game has drawn again, it is dark all along.
+        for (const bool forgotten : {false, true}) {
+            entry.run();
+            for (int i = 0; i < 320 * 120; ++i) {
+                const int x = i % 320 - left, y = i / 320 - top;
+                const int column = x / routine.wide, line = y / routine.tall;
+                int expected = modelled_pixel(routine, x, y);
+                if (x >= 0 && y >= 0 && column < columns && y % routine.tall && line >= drawn.min_y &&
+                    line <= drawn.max_y) {
+                    const bool under = !forgotten && column >= drawn.min_x && column <= drawn.max_x;
+                    expected = under ? source(column, line) : 0;
+                }
+                const int found = routine.depth == 16 ? reinterpret_cast<uint16_t*>(memory.data())[i] : memory[i];
+                ASSERT_EQ(found, expected & ((1 << routine.depth) - 1))
+                    << entry.name << (forgotten ? " after the game drew" : "") << " at " << i % 320 << ", " << i / 320;
+            }
+            osd_interface_forget();
+        }
+    }
+}
+
 TEST(blit, a_change_marks_the_cells_that_it_touches_even_in_the_largest_mode) {
     test_display screen;
     screen.set_screen(1024, 768, VIDEO_SUPPORTS_DIRTY);
