@@ -529,6 +529,9 @@ class RealProgram(unittest.TestCase):
         refused = subprocess.run(mount, capture_output=True, text=True)
         if refused.returncode != 0:
             self.skipTest(f"a mount of its own is refused here: {refused.stderr.strip()}")
+        if b"libasan.so" in Path(VEXO).read_bytes():
+            # The address checker reads its options and every thread's stack through /proc, and stops without it.
+            self.skipTest("a build with the address checker cannot run without /proc")
         without_proc = self.player.directory / "without-proc"
         inside = 'mount -t tmpfs none /proc && exec "$0" "$@"'
         without_proc.write_text(f"#!/bin/sh\nexec unshare -m sh -c '{inside}' {self.player.vexo} \"$@\"\n")
