@@ -1,7 +1,18 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the program and plays our own cartridge. Arguments go to the program instead.
 set -euo pipefail
-root=$(cd "$(dirname "$0")" && pwd)
+
+# The physical path of the folder $1, whole, into the variable $2: a command's output loses the newlines at its end,
+# so a mark follows them.
+physical_path() {
+    local -n physical=$2
+    physical=$(CDPATH='' cd -- "$1" && pwd -P && echo .)
+    physical=${physical%$'\n.'}
+}
+
+root=.
+[[ $0 != */* ]] || root=${0%/*}/
+physical_path "$root" root
 vexo=$root/build/vexo
 cartridge=$root/build/cartridge
 saves=$root/saves
@@ -25,81 +36,126 @@ names_the_cartridge() {
 # The program reads the first 255 characters of a list of ROM or sample folders.
 list_length_read=255
 
-# The folder $2 as reached from the folder $1, both absolute and free of links, for ".." leaves where a link leads to.
+# The folder $2 as reached from the folder $1, both absolute and free of links, for ".." leaves where a link leads to;
+# into the variable $3.
 relative_path() {
     local from=${1%/}/ to=${2%/}/ up=''
+    local -n relative=$3
     while [[ $to != "$from"* ]]; do
         from=${from%/*/}/
         up+=../
     done
-    local path=$up${to#"$from"}
-    path=${path%/}
-    printf '%s' "${path:-.}"
+    relative=$up${to#"$from"}
+    relative=${relative%/}
+    relative=${relative:-.}
 }
 
-# A relative path as the program reaches it from $saves, where it runs: from /, or from $saves where that is shorter.
-absolute_path() {
-    printf '%s' "$PWD/$1"
-}
-shortest_path() {
-    local absolute=$PWD/$1 relative=$from_saves/$1 LC_ALL=C
-    [[ $from_saves != . ]] || relative=$1
-    ((${#relative} < ${#absolute})) && printf '%s' "$relative" || printf '%s' "$absolute"
+# A relative path $2 as the program reaches it from $saves, where it runs, into the variable $3: from /, or in the
+# shortest form, from / or from $saves. The program splits a list at each ";", so a form that has one in the folders
+# that lead to the path is not given; where both have, the path cannot be given at all.
+path_in_form() {
+    local form=$1 relative=$from_saves/$2 LC_ALL=C forms=()
+    local -n formed=$3
+    [[ $from_saves != . ]] || relative=$2
+    [[ $PWD == *';'* ]] || forms+=("$PWD/$2")
+    [[ $from_saves == *';'* ]] || forms+=("$relative")
+    ((${#forms[@]})) || return 1
+    formed=${forms[0]}
+    if [[ $form == shortest ]] && ((${#forms[@]} == 2 && ${#forms[1]} < ${#formed})); then
+        formed=${forms[1]}
+    fi
 }
 
-# The items of a list separated by ";", each relative one in the form that the function $1 gives; empty items stay.
+# The items of the list $2, separated by ";", each relative one in the form $1 that path_in_form gives; empty items
+# stay. Into the variable $3.
 list_in_form() {
-    local form=$1 rest=$2 item list='' separator=''
+    local form=$1 rest=$2 item separator=''
+    local -n formed_list=$3
+    formed_list=''
     while true; do
         item=${rest%%;*}
-        [[ -z $item || $item == /* ]] || item=$($form "$item")
-        list+=$separator$item
+        [[ -z $item || $item == /* ]] || path_in_form "$form" "$item" item || return 1
+        formed_list+=$separator$item
         separator=';'
         [[ $rest == *';'* ]] || break
         rest=${rest#*;}
     done
-    printf '%s' "$list"
 }
 
-# A list of ROM or sample folders is given with absolute paths while it fits in what the program reads, else with the
-# shortest forms. One that does not fit even so ends the script, which names the switch: the program would pass over
-# the folders beyond the cut.
+cannot_be_given() {
+    echo "The folders after $1 cannot be given to the program, which runs in $saves: the path to them from there" \
+        "and from / holds a \";\", which would split the list. Give them as absolute paths without one." >&2
+    exit 1
+}
+
+# A list of ROM or sample folders, the value $2 of the switch $1, is given with absolute paths while it fits in what
+# the program reads, else with the shortest forms; into the variable $3. One that does not fit even so ends the script,
+# which names the switch: the program would pass over the folders beyond the cut.
 folder_list() {
-    local switch=$1 list LC_ALL=C
-    list=$(list_in_form absolute_path "$2")
-    ((${#list} <= list_length_read)) || list=$(list_in_form shortest_path "$2")
-    if ((${#list} > list_length_read)); then
-        echo "The folders after $switch are too long: from $saves, where the game runs, they take ${#list}" \
+    local switch=$1 LC_ALL=C
+    local -n folders=$3
+    list_in_form absolute "$2" folders || cannot_be_given "$switch"
+    ((${#folders} <= list_length_read)) || list_in_form shortest "$2" folders
+    if ((${#folders} > list_length_read)); then
+        echo "The folders after $switch are too long: from $saves, where the game runs, they take ${#folders}" \
             "characters, and the program reads $list_length_read. Give them shorter paths." >&2
-        return 1
+        exit 1
     fi
-    printf '%s' "$list"
+}
+
+# Links the cartridge's file $1 into $saves, the working folder, unless something that an earlier run did not make
+# is there: a file of the player's stays as it is, and the game is played with it.
+link_from_saves() {
+    local name=$1
+    if [[ -L $name && $(readlink -- "$name") == */build/cartridge/"$name" ]]; then
+        [[ $(readlink -- "$name") == "$cartridge/$name" ]] || ln -sfn -- "$cartridge/$name" "$name"
+    elif [[ -e $name || -L $name ]]; then
+        echo "saves/$name is not the link to the cartridge's $name that run.sh makes, so it stays as it is and the" \
+            "game is played with it." >&2
+    else
+        ln -s -- "$cartridge/$name" "$name"
+    fi
 }
 
 # Plays in a directory that outlives build/, with sound when there is a device. Paths stay relative to the caller.
 play_cartridge() {
-    local arguments=() previous='' argument status=0 from_saves
+    local arguments=() previous='' name awaited='' argument status=0 from_saves saves_path working_path asked=''
     mkdir -p "$saves"
-    from_saves=$(relative_path "$(cd "$saves" && pwd -P)" "$(pwd -P)")
+    physical_path "$saves" saves_path
+    physical_path . working_path
+    relative_path "$saves_path" "$working_path" from_saves
     for argument; do
-        if [[ ${previous,,} =~ ^-(rom|sample)path$ ]]; then
-            argument=$(folder_list "$previous" "$argument") || exit 1
-        elif [[ ${previous,,} =~ ^-(cheatfile|cf)$ ]]; then
-            argument=$(list_in_form absolute_path "$argument")
-        elif [[ ${previous,,} =~ ^-(hi|cfg|pcx|sta|inp|(save|combo)path)$ && $argument != /* ]]; then
-            argument=$PWD/$argument
-        fi
+        case $awaited in
+            folders) folder_list "$previous" "$argument" argument ;;
+            files) list_in_form absolute "$argument" argument || cannot_be_given "$previous" ;;
+            folder) [[ $argument == /* ]] || argument=$PWD/$argument ;;
+        esac
         arguments+=("$argument")
+        # A switch is "-name" or "/name", which the program reads alike; the value that a switch awaits is none.
+        name=${argument,,}
+        [[ -z $awaited && $name == [-/]* ]] && name=${name:1} || name=''
         previous=$argument
+        case $name in
+            rompath | samplepath) awaited=folders ;;
+            cheatfile | cf) awaited=files ;;
+            hi | cfg | pcx | sta | inp | savepath | combopath) awaited=folder ;;
+            soundcard) asked=yes awaited='' ;;
+            *) awaited='' ;;
+        esac
     done
 
     cd "$saves"
-    ln -sf "$cartridge/roms" "$cartridge/neogeo.drv" .
+    link_from_saves roms
+    link_from_saves neogeo.drv
     find "$cartridge" -maxdepth 1 -name 'CHEAT.*' -exec cp -n {} . ';'
 
-    [[ " ${*,,} " != *" -soundcard "* ]] || exec "$vexo" "${arguments[@]}"
-    "$vexo" -soundcard 1 "${arguments[@]}" | tee console.txt || status=$?
-    grep -q "audio initialization failed" console.txt || exit "$status"
+    [[ -z $asked ]] || exec "$vexo" "${arguments[@]}"
+    # What the program says is kept outside saves/, where any name may be the player's.
+    console=$(mktemp "${TMPDIR:-/tmp}/vexo-console.XXXXXX")
+    trap 'rm -f -- "$console"' EXIT
+    "$vexo" -soundcard 1 "${arguments[@]}" | tee "$console" || status=$?
+    grep -q "audio initialization failed" "$console" || exit "$status"
+    rm -f -- "$console"
     echo "There is no sound device, so the game plays without sound."
     exec "$vexo" -soundcard 0 "${arguments[@]}"
 }

@@ -115,6 +115,10 @@ TEST_F(fileio, romdir_finds_the_set_where_it_points_but_names_a_saved_file_by_it
             << romdir;
         fs::remove_all("HI"), fs::remove_all("CFG"), fs::remove_all("STA");
     }
+    // It is a path below each ROM folder, so the set's own absolute path leads nowhere.
+    directories.romdir = fs::absolute("sets/game").string();
+    fileio_clear_cache();
+    EXPECT_FALSE(osd_fopen("other", "a.rom", file_type::rom, file_mode::read));
 }
 
 }  // namespace

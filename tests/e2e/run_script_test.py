@@ -31,7 +31,8 @@ class RunScript(unittest.TestCase):
         self.root = Path(tempfile.mkdtemp(prefix="vexo-run-"))
         self.addCleanup(shutil.rmtree, self.root)
         self.tree = self.make_tree(self.root)
-        write_program(self.tree / "build" / "vexo", 'printf "%s\\n" "$@"\n')
+        # Its arguments end in a zero each, for a folder's name may hold a line feed.
+        write_program(self.tree / "build" / "vexo", 'printf "%s\\0" "$@"\n')
         self.caller = self.root / "caller"
         self.caller.mkdir()
 
@@ -50,14 +51,17 @@ class RunScript(unittest.TestCase):
         command = [(tree or self.tree) / "run.sh", *arguments]
         return subprocess.run(command, cwd=cwd, env=environment, capture_output=True, text=True, check=False)
 
+    def give_a_cartridge(self, tree):
+        (tree / "build" / "cartridge" / "roms" / "demo").mkdir(parents=True, exist_ok=True)
+        (tree / "build" / "cartridge" / "neogeo.drv").write_text("")
+
     def arguments_given(self, *arguments, cwd=None, tree=None):
         """What the stand-in program is given when the player names the cartridge's game, by default in `caller`."""
         tree = tree or self.tree
-        (tree / "build" / "cartridge" / "roms" / "demo").mkdir(parents=True, exist_ok=True)
-        (tree / "build" / "cartridge" / "neogeo.drv").write_text("")
+        self.give_a_cartridge(tree)
         run = self.run_script("demo", "-soundcard", "0", *arguments, cwd=cwd or self.caller, tree=tree)
         self.assertEqual(run.returncode, 0, run.stderr)
-        return run.stdout.splitlines()
+        return run.stdout.split("\0")[:-1]
 
     def deep_tree(self, depth):
         """A tree in a folder whose path has `depth` characters, with the stand-in program."""
@@ -96,14 +100,83 @@ class RunScript(unittest.TestCase):
         self.assertEqual(given[-2:], ["-cf", f"{tree}/my1.dat;{tree}/my2.dat"])
 
     def test_names_a_list_of_folders_too_long_to_be_read_whole(self):
-        (self.tree / "build" / "cartridge" / "roms" / "demo").mkdir(parents=True)
-        (self.tree / "build" / "cartridge" / "neogeo.drv").write_text("")
+        self.give_a_cartridge(self.tree)
         folders = ";".join(letter * 90 for letter in "abc")
         run = self.run_script("demo", "-soundcard", "0", "-samplepath", "sets", "-rompath", folders, cwd=self.caller)
         self.assertEqual(run.returncode, 1)
         self.assertEqual(run.stdout, "", "the program does not run")
         self.assertIn("The folders after -rompath are too long", run.stderr)
         self.assertIn("the program reads 255", run.stderr)
+
+    def test_reads_the_folders_after_a_switch_of_either_form(self):
+        here = str(self.caller)
+        given = self.arguments_given("/RomPath", "my roms", "/cf", "my.dat", "/cfg", "settings", "-pcx", "/cf", "x")
+        self.assertEqual(
+            given[3:],
+            ["/RomPath", f"{here}/my roms", "/cf", f"{here}/my.dat", "/cfg", f"{here}/settings"]
+            + ["-pcx", "/cf", "x"],  # a folder after its switch, whatever it begins with
+        )
+        # The sound device that the player chooses in that form is not asked for again.
+        self.give_a_cartridge(self.tree)
+        run = self.run_script("demo", "/soundcard", "0", cwd=self.caller)
+        self.assertEqual(run.stdout.split("\0")[:-1], ["demo", "/soundcard", "0"])
+
+    def test_gives_folders_whose_paths_hold_a_semicolon_or_end_in_a_line_feed_whole(self):
+        # From saves/, the folders in which the tree lies have no ";".
+        caller = self.root / "my;games"
+        tree = self.make_tree(caller / "vexo")
+        shutil.copy(self.tree / "build" / "vexo", tree / "build" / "vexo")
+        given = self.arguments_given("-rompath", "a;/mnt/sets", "-cf", "my.dat", cwd=caller, tree=tree)
+        folders, files = given[given.index("-rompath") + 1].split(";"), given[given.index("-cf") + 1].split(";")
+        self.assertEqual(folders[1:], ["/mnt/sets"])
+        reached = [(tree / "saves" / item).resolve() for item in folders[:1] + files]
+        self.assertEqual(reached, [caller / "a", caller / "my.dat"])
+        # From / and from saves/ alike, they have.
+        self.give_a_cartridge(self.tree)
+        run = self.run_script("demo", "-soundcard", "0", "-samplepath", "a", cwd=caller, tree=self.tree)
+        self.assertEqual(run.returncode, 1)
+        self.assertEqual(run.stdout, "", "the program does not run")
+        self.assertIn("The folders after -samplepath cannot be given to the program", run.stderr)
+        # A line feed at the end of a folder's name, the tree's, the caller's or the player's, stays.
+        caller = self.root / "games\n"
+        caller.mkdir()
+        tree = self.make_tree(self.root / "vexo\n")
+        shutil.copy(self.tree / "build" / "vexo", tree / "build" / "vexo")
+        given = self.arguments_given("-rompath", "a;b\n", "-cfg", "settings\n", cwd=caller, tree=tree)
+        self.assertEqual(given[3:], ["-rompath", f"{caller}/a;{caller}/b\n", "-cfg", f"{caller}/settings\n"])
+
+    def test_leaves_the_players_files_in_saves_alone(self):
+        self.give_a_cartridge(self.tree)
+        cartridge = self.tree / "build" / "cartridge"
+        # The program finds no sound device, and run.sh starts it again without sound.
+        program = 'case " $* " in *" -soundcard 1 "*) echo "audio initialization failed";; esac\n'
+        write_program(self.tree / "build" / "vexo", program)
+        scratch = self.root / "scratch"
+        scratch.mkdir()
+        environment = dict(os.environ, TMPDIR=str(scratch))
+        saves = self.tree / "saves"
+        saves.mkdir()
+        (saves / "neogeo.drv").write_text("[mine]\n")
+        (saves / "roms").mkdir()
+        (saves / "console.txt").write_text("my notes\n")
+        run = self.run_script("demo", cwd=self.caller, environment=environment)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertIn("There is no sound device", run.stdout)
+        self.assertEqual((saves / "neogeo.drv").read_text(), "[mine]\n")
+        self.assertEqual(list((saves / "roms").iterdir()), [])
+        self.assertEqual((saves / "console.txt").read_text(), "my notes\n")
+        for name in ("neogeo.drv", "roms"):
+            self.assertIn(f"saves/{name} is not the link to the cartridge's {name}", run.stderr)
+        self.assertEqual(list(scratch.iterdir()), [], "run.sh leaves no file of its own behind")
+        # Its own links, whether it made them in this tree or in one that has moved, lead to the cartridge.
+        (saves / "neogeo.drv").unlink()
+        (saves / "roms").rmdir()
+        (saves / "roms").symlink_to(self.root / "moved" / "build" / "cartridge" / "roms")
+        run = self.run_script("demo", cwd=self.caller, environment=environment)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertNotIn("saves/", run.stderr)
+        for name in ("neogeo.drv", "roms"):
+            self.assertEqual((saves / name).readlink(), cartridge / name)
 
     def test_plays_the_cartridge_from_a_deep_folder(self):
         tree = self.deep_tree(200)

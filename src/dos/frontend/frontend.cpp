@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 #include "core/roms.h"
 #include "dos/frontend/identify.h"
@@ -129,6 +132,24 @@ bool names_a_game(const command_line& line) {
     return !line.subject.empty() || std::ranges::any_of(line.switches, is_playback);
 }
 
+/// The manual: installed beside the program, or in the tree that the program was built from, else where an install
+/// puts it.
+std::string manual_path() {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path program = fs::read_symlink("/proc/self/exe", error);
+    const fs::path places[] = {
+        program.parent_path() / VEXO_DOCUMENTS_FROM_PROGRAM,
+        VEXO_SOURCE_DOCUMENTS,
+    };
+    for (const fs::path& place : places) {
+        const fs::path manual = (place / "docs" / "manual.md").lexically_normal();
+        if (manual.is_absolute() && fs::is_regular_file(manual, error))
+            return manual;
+    }
+    return fs::path(VEXO_INSTALLED_DOCUMENTS) / "docs" / "manual.md";
+}
+
 void print_usage() {
     std::printf(
         "VEXO Build 9 - an emulator of Neo Geo arcade hardware\n"
@@ -138,7 +159,8 @@ void print_usage() {
         "Usage:  vexo gamename [options]\n\n"
         "        vexo -list      for a brief list of the supported games\n"
         "        vexo -listfull  for a full list of the supported games\n\n"
-        "See docs/manual.md for the complete list of options.\n");
+        "See %s for the complete list of options.\n",
+        escaped(manual_path()).c_str());
 }
 
 /// The eight positions that are compared, with "*" spelt out as "?" and blanks behind a short text.

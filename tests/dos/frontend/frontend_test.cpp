@@ -91,7 +91,7 @@ TEST_F(frontend, patterns_cover_eight_characters) {
 
 TEST_F(frontend, helps_unless_there_is_a_job_or_a_game) {
     for (const char* line : {"", "-vsync", "-frameskip 4", "-verifyroms", "alpha -?", "-list /HELP"})
-        EXPECT_THAT(run(line), EndsWith("See docs/manual.md for the complete list of options.\n")) << line;
+        EXPECT_THAT(run(line), EndsWith("/docs/manual.md for the complete list of options.\n")) << line;
     for (const char* line : {"alpha", "-frameskip 4 alpha", "-playback log"})
         EXPECT_EQ(run(line, std::nullopt), "");
 }
