@@ -1,6 +1,7 @@
 // Text as DOS saw it: ASCII, with names compared without regard to case. No locale is involved.
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -27,6 +28,7 @@ bool equals_ignoring_case(std::string_view a, std::string_view b);
 
 /// printf into a string.
 [[gnu::format(printf, 1, 2)]] std::string format_text(const char* format, ...);
+[[gnu::format(printf, 1, 0)]] std::string format_text_list(const char* format, va_list arguments);
 
 std::string_view trim(std::string_view text);
 

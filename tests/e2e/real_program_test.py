@@ -19,6 +19,7 @@ import sys
 import threading
 import time
 import unittest
+import zipfile
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "scripts"))
@@ -552,6 +553,47 @@ class RealProgram(unittest.TestCase):
         self.assertTrue(saved.startswith(mine), saved)
         self.assertIn("samplerate = 22050", saved)
         self.assertEqual(list(temporary.iterdir()), [])
+
+    def test_quotes_outside_text_in_the_log(self):
+        root = self.player.directory
+
+        def log_of(*arguments):
+            run = subprocess.run(
+                [self.player.vexo, "-log", "demo", *arguments],
+                cwd=root,
+                env=self.player.environment,
+                stdin=subprocess.DEVNULL,
+                capture_output=True,
+                timeout=30,
+                check=False,
+            )
+            self.assertEqual(run.returncode, 1, run.stdout)
+            log = (root / "error.log").read_bytes()
+            self.assertEqual(re.findall(rb"[\0-\x09\x0b-\x1f\x7f]", log), [], log)
+            return log
+
+        # ALSA names a device of the user's configuration that it cannot find.
+        home = root / "home"
+        home.mkdir()
+        (home / ".asoundrc").write_text('pcm.!default "\x1b]0;alsa\x07"\n')
+        self.player.environment.update(HOME=str(home), XDG_RUNTIME_DIR=str(home), PULSE_SERVER=f"unix:{home}/none")
+        self.assertIn(b"Unknown PCM \\x1b]0;alsa\\x07\n", log_of("-soundcard", "1"))
+
+        # A damaged archive in a folder of such a name, and a member of such a name that a definition asks for.
+        member = "\x1b]0;owned\x07sky_p2.rom"
+        definitions = root / "neogeo.drv"
+        definitions.write_text(definitions.read_text().replace(" sky_p2.rom ", f" {member} ", 1))
+        (root / "sets").mkdir()
+        with zipfile.ZipFile(root / "sets" / "demo.zip", "w") as archive:
+            for rom in (Path(CARTRIDGE) / "roms" / "demo").iterdir():
+                if rom.name != "vexo_z80.rom":  # so that the start ends before the window would need a key
+                    archive.write(rom, member if rom.name == "sky_p2.rom" else rom.name)
+        damaged = root / "damaged\x1b[2J\x07"
+        damaged.mkdir()
+        (damaged / "demo.zip").write_bytes(b"no archive")
+        log = log_of("-soundcard", "0", "-rompath", f"{damaged.name};sets")
+        self.assertIn(b"Error in zipfile damaged\\x1b[2J\\x07/demo.zip: Reading ECD (end of central directory)\n", log)
+        self.assertIn(b"Using (osd_fopen) zip file for \\x1b]0;owned\\x07sky_p2.rom\n", log)
 
     def test_leaves_an_unreadable_configuration_alone(self):
         (self.player.directory / "vexo.cfg").mkdir()
