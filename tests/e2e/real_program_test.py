@@ -554,6 +554,12 @@ class RealProgram(unittest.TestCase):
         self.assertIn("samplerate = 22050", saved)
         self.assertEqual(list(temporary.iterdir()), [])
 
+    def test_cuts_a_game_name_between_characters(self):
+        for job in ("-listroms", "-verifyroms"):
+            run = self.player.run(self.player.vexo, job, "abcdefg\u20ach")
+            self.assertEqual(run.returncode, 1, run.stdout)
+            self.assertIn('Game "abcdefg\u20ac" not supported!\n', run.stdout)
+
     def test_quotes_outside_text_in_the_log(self):
         root = self.player.directory
 
@@ -912,6 +918,23 @@ class RealProgram(unittest.TestCase):
         head, tail = shown.split("...")
         self.assertGreater(len(head), 100, shown)
         self.assertTrue(tail.endswith("/blocker/sta/demo.0:Notadirectory"), shown)
+        self.player.hold("Escape", 0.3)
+        code, output = self.player.finish()
+        self.assertEqual(code, 0, output)
+        self.assertEqual(output.count(failure + "\n"), 1, output)
+
+    def test_shortens_a_message_between_whole_escapes(self):
+        folder = "/".join(["\x1b" * 200] * 3)
+        (self.player.directory / folder).mkdir(parents=True)
+        (self.player.directory / folder / "blocker").write_text("a file where a folder should be\n")
+        self.player.start("demo", "-soundcard", "0", "-savepath", f"{folder}/blocker/sta")
+        self.wait_for_title()
+        self.player.press("F6")
+        failure = f"Unable to write {folder}/blocker/sta/demo.0: Not a directory".replace("\x1b", "\\x1b")
+        shown = "".join(filter(None, self.message_shown(failure, shortened=True))).replace(" ", "")
+        head, tail = shown.split("...")
+        self.assertRegex(head, r"^Unabletowrite(\\x1b|/)+$")
+        self.assertRegex(tail, r"^(\\x1b|/)+/blocker/sta/demo\.0:Notadirectory$")
         self.player.hold("Escape", 0.3)
         code, output = self.player.finish()
         self.assertEqual(code, 0, output)
