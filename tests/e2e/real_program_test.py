@@ -525,7 +525,9 @@ class RealProgram(unittest.TestCase):
         routine = next(line for line in (self.player.directory / "error.log").read_text().splitlines() if "blit" in line)
         self.assertNotIn("xs_", routine)
 
-    def test_keeps_its_settings_where_there_is_no_proc(self):
+    def run_without_proc(self, temporary, mounts=""):
+        """Has the program run in a mount table of its own, without /proc and with the shell commands `mounts`, and
+        with `temporary` as its TMPDIR; skips the test where that cannot be."""
         mount = ["unshare", "-m", "mount", "-t", "tmpfs", "none", "/proc"]
         refused = subprocess.run(mount, capture_output=True, text=True)
         if refused.returncode != 0:
@@ -534,13 +536,16 @@ class RealProgram(unittest.TestCase):
             # The address checker reads its options and every thread's stack through /proc, and stops without it.
             self.skipTest("a build with the address checker cannot run without /proc")
         without_proc = self.player.directory / "without-proc"
-        inside = 'mount -t tmpfs none /proc && exec "$0" "$@"'
+        inside = f'mount -t tmpfs none /proc && {mounts} exec "$0" "$@"'
         without_proc.write_text(f"#!/bin/sh\nexec unshare -m sh -c '{inside}' {self.player.vexo} \"$@\"\n")
         without_proc.chmod(0o755)
         self.player.vexo = without_proc
-        temporary = self.player.directory / "tmp"
         temporary.mkdir()
         self.player.environment["TMPDIR"] = str(temporary)
+
+    def test_keeps_its_settings_where_there_is_no_proc(self):
+        temporary = self.player.directory / "tmp"
+        self.run_without_proc(temporary)
 
         path = self.player.directory / "vexo.cfg"
         mine = "[config]\nscanlines=no\nsoundcard = 0\n"
@@ -553,6 +558,35 @@ class RealProgram(unittest.TestCase):
         self.assertTrue(saved.startswith(mine), saved)
         self.assertIn("samplerate = 22050", saved)
         self.assertEqual(list(temporary.iterdir()), [])
+
+    def test_quotes_the_folder_of_its_draft_where_there_is_no_proc(self):
+        temporary = self.player.directory / "tmp\x1b]0;owned\x07"
+        self.run_without_proc(temporary, mounts='mount -o ro -t tmpfs none "$TMPDIR" &&')
+        (self.player.directory / "vexo.cfg").write_text("[config]\nsoundcard = 0\n")
+        output = self.play_briefly()
+        shown = re.escape(str(self.player.directory / "tmp\\x1b]0;owned\\x07"))
+        self.assertRegex(
+            output,
+            rf"\nvexo.cfg will not be saved, for its draft cannot be made \({shown}/vexo-settings-\w{{6}}: Read-only file"
+            r" system\)\. Its settings are in effect\n",
+        )
+        self.assertEqual(re.findall("[\x07\x1b]", output), [], output)
+
+    def test_reads_a_value_of_its_configuration_as_written(self):
+        latin = self.player.directory / os.fsdecode(b"lat\xe9n")  # a folder named in Latin-1
+        latin.mkdir()
+        (latin / "demo").symlink_to((self.player.directory / "roms" / "demo").resolve())
+        mine = b"[config]\nsoundcard = 0\nframeskip = x\xe9\n[directory]\nrompath = lat\xe9n\n"
+        (self.player.directory / "vexo.cfg").write_bytes(mine)
+        output = self.play_briefly()
+        self.assertIn(
+            "Ignoring frameskip = x\\xe9 in [config] of vexo.cfg: it is not auto or a whole number, so frameskip stays"
+            " auto\n",
+            output,
+        )
+        saved = (self.player.directory / "vexo.cfg").read_bytes()
+        for line in (b"frameskip = x\xe9\n", b"rompath = lat\xe9n\n", b"samplerate = 22050\n"):
+            self.assertIn(line, saved)
 
     def test_cuts_a_game_name_between_characters(self):
         for job in ("-listroms", "-verifyroms"):
