@@ -56,7 +56,7 @@ bool read_variable(state_file& state, std::string_view line) {
 
     state_variable* variable = row == 0 ? &state.variables.emplace_back() : find_variable(state, name);
     if (!variable) {
-        log_error("state_load_section: Invalid variable continuation found '%s.%04X'\n", name.c_str(), row);
+        log_error("state_load_section: Invalid variable continuation found '%s.%04X'\n", escaped(name).c_str(), row);
         return false;
     }
     variable->name = name;

@@ -28,7 +28,7 @@ constexpr size_t zip_cache_size = 2;
 
 std::nullopt_t zip_error(const char* detail, const char* advice, const zip_archive& archive) {
     std::printf("Error in zipfile %s\n%s\n", escaped(archive.path).c_str(), advice);
-    log_error("Error in zipfile %s: %s\n", archive.path.c_str(), detail);
+    log_error("Error in zipfile %s: %s\n", escaped(archive.path).c_str(), detail);
     return std::nullopt;
 }
 

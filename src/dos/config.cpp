@@ -299,12 +299,14 @@ option_text text_in_file(const option& key, const section_keys& game) {
     if (ignore_config_flag)
         return value;
     for (const char* section : {key.section, game.has(key.key) ? game.section : nullptr}) {
-        const char* text = section ? get_config_string(section, key.key, nullptr) : nullptr;
-        if (!text && section == key.section)
+        const char* read = section ? get_config_string(section, key.key, nullptr) : nullptr;
+        if (!read && section == key.section)
             set_config_string(key.section, key.key, key.fallback);
-        if (text) {
+        if (read) {
+            const std::string text = config_as_written(read);
             take(value, {text}, key, [&] {
-                return format_text("%s in [%s] of %s", config_quoted(format_text("%s = %s", key.key, text)).c_str(),
+                return format_text("%s in [%s] of %s",
+                                   config_quoted(format_text("%s = %s", key.key, text.c_str())).c_str(),
                                    escaped(section).c_str(), config_file_name());
             });
         }

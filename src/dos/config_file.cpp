@@ -23,6 +23,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
+/// A byte of the file that begins no UTF-8 character is given to the library as U+DC00 plus the byte: three bytes in
+/// UTF-8, the first of them this lead.
+constexpr uint8_t stray_lead = 0xED;
+
+std::string stray_byte_form(uint8_t byte) {
+    return {static_cast<char>(stray_lead), static_cast<char>(0xB0 | byte >> 6),
+            static_cast<char>(0x80 | (byte & 0x3F))};
+}
+
 /// One line as the user wrote it, and what the library reads in its place.
 struct user_line {
     std::string text;      // without its line end
@@ -75,21 +84,25 @@ bool names_draft(const fs::path& name) {
 /// program killed between leaves neither behind; the folder is made again under its first name, which fails where
 /// anything else holds that name now. Answers why it cannot be made, if so.
 std::optional<std::string> name_draft_in_folder() {
+    const auto refused = [](const fs::path& path) {
+        const int error = errno;
+        return format_text("%s: %s", escaped(path.native()).c_str(), std::strerror(error));
+    };
     const bool is_new = file.draft_folder.empty();
     if (is_new) {
         std::error_code error;
         const fs::path temporary = fs::temp_directory_path(error);
         std::string folder = ((error ? fs::path("/tmp") : temporary) / "vexo-settings-XXXXXX").string();
         if (!mkdtemp(folder.data()))
-            return format_text("%s: %s", folder.c_str(), std::strerror(errno));
+            return refused(folder);
         file.draft_folder = folder;
         file.draft_name = file.draft_folder / "vexo.cfg";
     } else if (mkdir(file.draft_folder.c_str(), 0700) != 0) {
-        return format_text("%s: %s", file.draft_folder.c_str(), std::strerror(errno));
+        return refused(file.draft_folder);
     }
     file.draft = open(file.draft_name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (file.draft < 0 || !fill_draft(file.saved_text))
-        return format_text("%s: %s", file.draft_name.c_str(), std::strerror(errno));
+        return refused(file.draft_name);
     return std::nullopt;
 }
 
@@ -197,31 +210,23 @@ std::optional<std::string> key_line(std::string_view line) {
     return std::string(name) + " = " + std::string(trim_blanks(value));
 }
 
-/// The bytes of a UTF-8 sequence that begins with `lead`; 0 for a byte that cannot begin one.
-size_t sequence_length(uint8_t lead) {
-    if (lead < 0x80)
-        return lead == 0 ? 0 : 1;
-    if (lead < 0xC2)
-        return 0;
-    if (lead < 0xE0)
-        return 2;
-    return lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;
-}
-
-/// The library reads its text as UTF-8 and garbles what is not, so each byte of what is not becomes "?". A character
-/// written in more bytes than it needs is not either: the library would write it back in fewer.
+/// The library reads its text as UTF-8 and garbles what is not. So each byte that begins no character reaches it as
+/// one of the surrogates U+DC80 to U+DCFF, which it keeps as they are and `config_as_written` turns back into the
+/// byte. A surrogate in the file is no character either, so it reaches the library byte by byte, and none that the
+/// library holds is mistaken for a byte. A character written in more bytes than it needs is none too: the library
+/// would write it back in fewer. A NUL would end the library's line, and becomes "?".
 std::string as_utf8(std::string_view line) {
-    std::string text(line);
-    for (size_t i = 0; i < text.size();) {
-        const size_t length = sequence_length(static_cast<uint8_t>(text[i]));
-        bool whole = length > 0 && i + length <= text.size();
-        for (size_t at = i + 1; whole && at < i + length; ++at)
-            whole = (text[at] & 0xC0) == 0x80;
-        const uint8_t lead = text[i], second = whole && length > 1 ? text[i + 1] : 0xFF;
-        whole = whole && !(lead == 0xE0 && second < 0xA0) && !(lead == 0xF0 && second < 0x90);
-        if (!whole)
-            text[i] = '?';
-        i += whole ? length : 1;
+    std::string text;
+    text.reserve(line.size());
+    while (!line.empty()) {
+        const size_t length = utf8_character_length(line);
+        if (line.front() == '\0')
+            text += '?';
+        else if (length == 0)
+            text += stray_byte_form(static_cast<uint8_t>(line.front()));
+        else
+            text += line.substr(0, length);
+        line.remove_prefix(std::max<size_t>(length, 1));
     }
     return text;
 }
@@ -408,6 +413,22 @@ std::string users_text(std::string_view written) {
 }
 
 }  // namespace
+
+std::string config_as_written(std::string_view read) {
+    std::string text;
+    text.reserve(read.size());
+    for (size_t i = 0; i < read.size(); ++i) {
+        const auto byte = [read](size_t at) { return static_cast<uint8_t>(read[at]); };
+        if (byte(i) == stray_lead && i + 2 < read.size() && (byte(i + 1) == 0xB2 || byte(i + 1) == 0xB3) &&
+            (byte(i + 2) & 0xC0) == 0x80) {
+            text += static_cast<char>((byte(i + 1) & 0x03) << 6 | (byte(i + 2) & 0x3F));
+            i += 2;
+        } else {
+            text += read[i];
+        }
+    }
+    return text;
+}
 
 std::string config_quoted(std::string_view text) {
     constexpr size_t quoted_length = 80;

@@ -13,6 +13,9 @@ const char* config_file_name();
 /// Writes the file if a key has changed. A failure is reported, and leaves the file as it was.
 void config_save();
 
+/// A value that the library has read, with the bytes that are no UTF-8 as they were in the file.
+std::string config_as_written(std::string_view read);
+
 /// A line or a value as a message quotes it: its beginning, which is enough to find it, so that a long one does not
 /// flood the console, with its control characters as escapes (`escaped`).
 std::string config_quoted(std::string_view text);

@@ -122,7 +122,7 @@ osd_file_ptr open_from_set(const std::string& set, const std::string& name, file
         if (!is_archive(place))
             file = (type == file_type::rom ? file_load_whole : as_stream)(file_in(place.path, name));
         else if ((file = in_memory(zip_load_file(place.path, name))))
-            log_error("Using (osd_fopen) zip file for %s\n", name.c_str());
+            log_error("Using (osd_fopen) zip file for %s\n", escaped(name).c_str());
         if (file)
             return file;
     }
@@ -269,7 +269,7 @@ std::optional<file_checksum> osd_fchecksum(std::string_view game, std::string_vi
             if (const osd_file_ptr file = file_load_whole(file_in(place.path, name)))
                 return file_checksum{static_cast<uint32_t>(file->data.size()), file->crc};
         } else if (const auto checksum = zip_file_checksum(place.path, name, expected_crc)) {
-            log_error("Using (osd_fchecksum) zip file for %s\n", std::string(name).c_str());
+            log_error("Using (osd_fchecksum) zip file for %s\n", escaped(name).c_str());
             return checksum;
         }
     }

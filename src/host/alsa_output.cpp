@@ -15,16 +15,15 @@ namespace {
 constexpr unsigned period_microseconds = 15'000;
 constexpr unsigned buffer_microseconds = 200'000;
 
-/// The library would print these on the console.
+/// The library would print these on the console. They quote its configuration, which the user writes.
 void log_alsa_error(const char* /*file*/, int /*line*/, const char* function, int /*error*/, const char* format, ...) {
     if (!error_log)
         return;
     va_list arguments;
     va_start(arguments, format);
-    std::fprintf(error_log, "ALSA: %s: ", function);
-    std::vfprintf(error_log, format, arguments);
-    std::fputc('\n', error_log);
+    const std::string message = format_text_list(format, arguments);
     va_end(arguments);
+    log_error("ALSA: %s: %s\n", function, escaped(message).c_str());
 }
 
 /// ALSA's own configuration file without the hooks at its top, which load what the host and the user add to it: the

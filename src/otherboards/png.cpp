@@ -12,6 +12,7 @@
 #include "driver.h"
 #include "util/bytes.h"
 #include "util/log.h"
+#include "util/text.h"
 
 namespace {
 
@@ -41,7 +42,8 @@ bool read_signature(osd_file& file) {
         return fail("Unable to read PNG signature (EOF)");
     const std::string found(bytes.begin(), bytes.end());
     if (found != signature)
-        log_error("PNG signature mismatch found: %s expected: %s\n", found.c_str(), signature);
+        log_error("PNG signature mismatch found: %s expected: %s\n", escaped(found).c_str(),
+                  escaped(signature).c_str());
     return found == signature;
 }
 
@@ -59,11 +61,11 @@ bool read_chunk(osd_file& file, chunk& next) {
     next.type.assign(type.begin(), type.end());
     const uint32_t computed = crc32_update(crc32_update(0, type), next.data);
     if (computed != load_be32(crc.data())) {
-        log_error("CRC check failed while reading PNG chunk %s\n", next.type.c_str());
+        log_error("CRC check failed while reading PNG chunk %s\n", escaped(next.type).c_str());
         log_error("Found: %08X  Expected: %08X\n", computed, load_be32(crc.data()));
         return false;
     }
-    log_error("Reading PNG chunk %s\n", next.type.c_str());
+    log_error("Reading PNG chunk %s\n", escaped(next.type).c_str());
     return true;
 }
 
@@ -111,10 +113,11 @@ void take_resolution(png_info& png, byte_span data) {
 }
 
 void take_text(png_info& /*png*/, byte_span data) {
-    const std::string both(data.begin(), data.end());
-    const size_t keyword_end = both.find('\0');
-    log_error("Keyword: %s\n", both.c_str());
-    log_error("Text: %s\n", keyword_end == std::string::npos ? "" : both.c_str() + keyword_end + 1);
+    // The keyword ends at a NUL, and the text at the end of the chunk.
+    const std::string_view both(reinterpret_cast<const char*>(data.data()), data.size());
+    const size_t keyword_end = std::min(both.find('\0'), both.size());
+    log_error("Keyword: %s\n", escaped(both.substr(0, keyword_end)).c_str());
+    log_error("Text: %s\n", escaped(both.substr(std::min(keyword_end + 1, both.size()))).c_str());
 }
 
 void take_time(png_info& /*png*/, byte_span data) {
@@ -147,7 +150,7 @@ void take_chunk(png_info& png, const chunk& next) {
             return;
         }
     }
-    log_error("Ignoring unsupported chunk name %s\n", next.type.c_str());
+    log_error("Ignoring unsupported chunk name %s\n", escaped(next.type).c_str());
 }
 
 bool png_read_chunks(osd_file& file, png_info& png, std::vector<uint8_t>& zlib_data) {
@@ -249,7 +252,7 @@ bool png_unfilter(png_info& png, byte_span rows) {
 std::optional<png_info> png_read_file(const std::string& name) {
     const osd_file_ptr file = osd_fopen(current_machine.game->name, name, file_type::artwork, file_mode::read);
     if (!file) {
-        log_error("Unable to open PNG %s\n", name.c_str());
+        log_error("Unable to open PNG %s\n", escaped(name).c_str());
         return std::nullopt;
     }
     png_info png;

@@ -106,7 +106,10 @@ std::vector<std::string> message_lines(std::string text, int columns, size_t row
             break;
         // At least what the lines past the last hold, and never so much that the name becomes shorter than a line.
         const size_t cut = std::min((lines.size() - rows) * line + dots.size() + 1, length - line + dots.size());
-        text.replace(start + (length - cut) / 2, cut, dots);
+        // A quoted name may hold escapes such as \x1b, which go or stay whole, as its characters do.
+        const size_t first = (length - cut) / 2;
+        const auto [from, to] = whole_escapes_around(std::string_view(text).substr(start, length), first, first + cut);
+        text.replace(start + from, to - from, dots);
         lines = ui_wrap_lines(text, columns);
     }
     lines.resize(std::min(lines.size(), rows));

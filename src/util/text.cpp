@@ -1,6 +1,7 @@
 #include "util/text.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <climits>
 #include <cstdarg>
@@ -18,21 +19,6 @@ std::optional<T> parse_whole(std::string_view text, int base) {
     if (error != std::errc{} || stop != end)
         return std::nullopt;
     return value;
-}
-
-/// The bytes of the UTF-8 character that `text` begins with; 0 when it begins none. The limits on the second byte
-/// shut out overlong forms, the surrogates and what lies beyond U+10FFFF.
-size_t utf8_character_length(std::string_view text) {
-    const auto byte = [text](size_t at) { return at < text.size() ? static_cast<uint8_t>(text[at]) : 0; };
-    const uint8_t lead = byte(0);
-    const size_t length = lead < 0x80 ? 1 : lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;
-    const uint8_t lowest = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
-    const uint8_t highest = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
-    for (size_t at = 1; at < length; ++at) {
-        if (byte(at) < (at == 1 ? lowest : 0x80) || byte(at) > (at == 1 ? highest : 0xBF))
-            return 0;
-    }
-    return length;
 }
 
 struct shown_character {
@@ -55,7 +41,46 @@ shown_character shown_form(std::string_view text) {
     return {name != std::end(named) ? name->second : format_text("\\x%02x", lead)};
 }
 
+/// The bytes of the escape or the character that a text shown by `escaped` begins with. A backslash that the text
+/// held as written may pass for the start of an escape; either way nothing is cut from it.
+size_t shown_unit_length(std::string_view shown) {
+    const auto hex_digits = [shown](size_t count) {
+        return shown.size() >= 2 + count && std::all_of(shown.begin() + 2, shown.begin() + 2 + count,
+                                                        [](char c) { return std::isxdigit(c & 0xFF); });
+    };
+    if (shown.starts_with('\\') && shown.size() >= 2) {
+        const char kind = shown[1];
+        if (kind == '0' || kind == 't' || kind == 'n' || kind == 'r')
+            return 2;
+        if (kind == 'x' && hex_digits(2))
+            return 4;
+        if (kind == 'u' && hex_digits(4))
+            return 6;
+    }
+    return std::max<size_t>(utf8_character_length(shown), 1);
+}
+
 }  // namespace
+
+size_t utf8_character_length(std::string_view text) {
+    const auto byte = [text](size_t at) { return at < text.size() ? static_cast<uint8_t>(text[at]) : 0; };
+    const uint8_t lead = byte(0);
+    const size_t length = lead < 0x80 ? 1 : lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;
+    const uint8_t lowest = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+    const uint8_t highest = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+    for (size_t at = 1; at < length; ++at) {
+        if (byte(at) < (at == 1 ? lowest : 0x80) || byte(at) > (at == 1 ? highest : 0xBF))
+            return 0;
+    }
+    return text.empty() ? 0 : length;
+}
+
+std::string_view first_characters(std::string_view text, size_t count) {
+    size_t end = 0;
+    for (; count > 0 && end < text.size(); --count)
+        end += std::max<size_t>(utf8_character_length(text.substr(end)), 1);
+    return text.substr(0, end);
+}
 
 bool equals_ignoring_case(std::string_view a, std::string_view b) {
     return std::ranges::equal(a, b, {}, ascii_lower, ascii_lower);
@@ -64,13 +89,19 @@ bool equals_ignoring_case(std::string_view a, std::string_view b) {
 std::string format_text(const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
-    const int length = std::vsnprintf(nullptr, 0, format, arguments);
+    std::string text = format_text_list(format, arguments);
     va_end(arguments);
+    return text;
+}
+
+std::string format_text_list(const char* format, va_list arguments) {
+    va_list measured;
+    va_copy(measured, arguments);
+    const int length = std::vsnprintf(nullptr, 0, format, measured);
+    va_end(measured);
 
     std::string text(std::max(length, 0), '\0');
-    va_start(arguments, format);
     std::vsnprintf(text.data(), text.size() + 1, format, arguments);
-    va_end(arguments);
     return text;
 }
 
@@ -96,6 +127,20 @@ std::string escaped(std::string_view text, size_t most) {
         text.remove_prefix(next.length);
     }
     return shown;
+}
+
+std::pair<size_t, size_t> whole_escapes_around(std::string_view shown, size_t first, size_t last) {
+    size_t start = 0;
+    while (start < first) {
+        const size_t next = start + shown_unit_length(shown.substr(start));
+        if (next > first)
+            break;
+        start = next;
+    }
+    size_t end = start;
+    while (end < std::min(last, shown.size()))
+        end += shown_unit_length(shown.substr(end));
+    return {start, end};
 }
 
 std::string_view take_word(std::string_view& rest) {

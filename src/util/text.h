@@ -1,10 +1,12 @@
 // Text as DOS saw it: ASCII, with names compared without regard to case. No locale is involved.
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 constexpr char ascii_lower(char c) {
@@ -27,6 +29,7 @@ bool equals_ignoring_case(std::string_view a, std::string_view b);
 
 /// printf into a string.
 [[gnu::format(printf, 1, 2)]] std::string format_text(const char* format, ...);
+[[gnu::format(printf, 1, 0)]] std::string format_text_list(const char* format, va_list arguments);
 
 std::string_view trim(std::string_view text);
 
@@ -42,6 +45,17 @@ std::string_view without_byte_order_mark(std::string_view text);
 /// character. Everything else stands as written, the backslash too, which paths written for DOS are full of. At most
 /// `most` bytes of that, cut between characters and escapes, and "..." where more followed.
 std::string escaped(std::string_view text, size_t most = std::string_view::npos);
+
+/// The span from `first` to `last` of a text that `escaped` has shown, widened to the whole escapes and characters
+/// that it cuts into, so that what is left on either side of a cut reads as it did.
+std::pair<size_t, size_t> whole_escapes_around(std::string_view shown, size_t first, size_t last);
+
+/// The bytes of the UTF-8 character that `text` begins with; 0 when it begins none. Overlong forms, the surrogates
+/// and what lies beyond U+10FFFF begin none.
+size_t utf8_character_length(std::string_view text);
+
+/// The first `count` characters of `text`, each byte that begins no UTF-8 character counting as one.
+std::string_view first_characters(std::string_view text, size_t count);
 
 /// Takes the next run of characters up to white space off `rest`; empty when there is none.
 std::string_view take_word(std::string_view& rest);

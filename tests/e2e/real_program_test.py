@@ -19,6 +19,7 @@ import sys
 import threading
 import time
 import unittest
+import zipfile
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "scripts"))
@@ -524,7 +525,9 @@ class RealProgram(unittest.TestCase):
         routine = next(line for line in (self.player.directory / "error.log").read_text().splitlines() if "blit" in line)
         self.assertNotIn("xs_", routine)
 
-    def test_keeps_its_settings_where_there_is_no_proc(self):
+    def run_without_proc(self, temporary, mounts=""):
+        """Has the program run in a mount table of its own, without /proc and with the shell commands `mounts`, and
+        with `temporary` as its TMPDIR; skips the test where that cannot be."""
         mount = ["unshare", "-m", "mount", "-t", "tmpfs", "none", "/proc"]
         refused = subprocess.run(mount, capture_output=True, text=True)
         if refused.returncode != 0:
@@ -533,13 +536,16 @@ class RealProgram(unittest.TestCase):
             # The address checker reads its options and every thread's stack through /proc, and stops without it.
             self.skipTest("a build with the address checker cannot run without /proc")
         without_proc = self.player.directory / "without-proc"
-        inside = 'mount -t tmpfs none /proc && exec "$0" "$@"'
+        inside = f'mount -t tmpfs none /proc && {mounts} exec "$0" "$@"'
         without_proc.write_text(f"#!/bin/sh\nexec unshare -m sh -c '{inside}' {self.player.vexo} \"$@\"\n")
         without_proc.chmod(0o755)
         self.player.vexo = without_proc
-        temporary = self.player.directory / "tmp"
         temporary.mkdir()
         self.player.environment["TMPDIR"] = str(temporary)
+
+    def test_keeps_its_settings_where_there_is_no_proc(self):
+        temporary = self.player.directory / "tmp"
+        self.run_without_proc(temporary)
 
         path = self.player.directory / "vexo.cfg"
         mine = "[config]\nscanlines=no\nsoundcard = 0\n"
@@ -552,6 +558,82 @@ class RealProgram(unittest.TestCase):
         self.assertTrue(saved.startswith(mine), saved)
         self.assertIn("samplerate = 22050", saved)
         self.assertEqual(list(temporary.iterdir()), [])
+
+    def test_quotes_the_folder_of_its_draft_where_there_is_no_proc(self):
+        temporary = self.player.directory / "tmp\x1b]0;owned\x07"
+        self.run_without_proc(temporary, mounts='mount -o ro -t tmpfs none "$TMPDIR" &&')
+        (self.player.directory / "vexo.cfg").write_text("[config]\nsoundcard = 0\n")
+        output = self.play_briefly()
+        shown = re.escape(str(self.player.directory / "tmp\\x1b]0;owned\\x07"))
+        self.assertRegex(
+            output,
+            rf"\nvexo.cfg will not be saved, for its draft cannot be made \({shown}/vexo-settings-\w{{6}}: Read-only file"
+            r" system\)\. Its settings are in effect\n",
+        )
+        self.assertEqual(re.findall("[\x07\x1b]", output), [], output)
+
+    def test_reads_a_value_of_its_configuration_as_written(self):
+        latin = self.player.directory / os.fsdecode(b"lat\xe9n")  # a folder named in Latin-1
+        latin.mkdir()
+        (latin / "demo").symlink_to((self.player.directory / "roms" / "demo").resolve())
+        mine = b"[config]\nsoundcard = 0\nframeskip = x\xe9\n[directory]\nrompath = lat\xe9n\n"
+        (self.player.directory / "vexo.cfg").write_bytes(mine)
+        output = self.play_briefly()
+        self.assertIn(
+            "Ignoring frameskip = x\\xe9 in [config] of vexo.cfg: it is not auto or a whole number, so frameskip stays"
+            " auto\n",
+            output,
+        )
+        saved = (self.player.directory / "vexo.cfg").read_bytes()
+        for line in (b"frameskip = x\xe9\n", b"rompath = lat\xe9n\n", b"samplerate = 22050\n"):
+            self.assertIn(line, saved)
+
+    def test_cuts_a_game_name_between_characters(self):
+        for job in ("-listroms", "-verifyroms"):
+            run = self.player.run(self.player.vexo, job, "abcdefg\u20ach")
+            self.assertEqual(run.returncode, 1, run.stdout)
+            self.assertIn('Game "abcdefg\u20ac" not supported!\n', run.stdout)
+
+    def test_quotes_outside_text_in_the_log(self):
+        root = self.player.directory
+
+        def log_of(*arguments):
+            run = subprocess.run(
+                [self.player.vexo, "-log", "demo", *arguments],
+                cwd=root,
+                env=self.player.environment,
+                stdin=subprocess.DEVNULL,
+                capture_output=True,
+                timeout=30,
+                check=False,
+            )
+            self.assertEqual(run.returncode, 1, run.stdout)
+            log = (root / "error.log").read_bytes()
+            self.assertEqual(re.findall(rb"[\0-\x09\x0b-\x1f\x7f]", log), [], log)
+            return log
+
+        # ALSA names a device of the user's configuration that it cannot find.
+        home = root / "home"
+        home.mkdir()
+        (home / ".asoundrc").write_text('pcm.!default "\x1b]0;alsa\x07"\n')
+        self.player.environment.update(HOME=str(home), XDG_RUNTIME_DIR=str(home), PULSE_SERVER=f"unix:{home}/none")
+        self.assertIn(b"Unknown PCM \\x1b]0;alsa\\x07\n", log_of("-soundcard", "1"))
+
+        # A damaged archive in a folder of such a name, and a member of such a name that a definition asks for.
+        member = "\x1b]0;owned\x07sky_p2.rom"
+        definitions = root / "neogeo.drv"
+        definitions.write_text(definitions.read_text().replace(" sky_p2.rom ", f" {member} ", 1))
+        (root / "sets").mkdir()
+        with zipfile.ZipFile(root / "sets" / "demo.zip", "w") as archive:
+            for rom in (Path(CARTRIDGE) / "roms" / "demo").iterdir():
+                if rom.name != "vexo_z80.rom":  # so that the start ends before the window would need a key
+                    archive.write(rom, member if rom.name == "sky_p2.rom" else rom.name)
+        damaged = root / "damaged\x1b[2J\x07"
+        damaged.mkdir()
+        (damaged / "demo.zip").write_bytes(b"no archive")
+        log = log_of("-soundcard", "0", "-rompath", f"{damaged.name};sets")
+        self.assertIn(b"Error in zipfile damaged\\x1b[2J\\x07/demo.zip: Reading ECD (end of central directory)\n", log)
+        self.assertIn(b"Using (osd_fopen) zip file for \\x1b]0;owned\\x07sky_p2.rom\n", log)
 
     def test_leaves_an_unreadable_configuration_alone(self):
         (self.player.directory / "vexo.cfg").mkdir()
@@ -870,6 +952,23 @@ class RealProgram(unittest.TestCase):
         head, tail = shown.split("...")
         self.assertGreater(len(head), 100, shown)
         self.assertTrue(tail.endswith("/blocker/sta/demo.0:Notadirectory"), shown)
+        self.player.hold("Escape", 0.3)
+        code, output = self.player.finish()
+        self.assertEqual(code, 0, output)
+        self.assertEqual(output.count(failure + "\n"), 1, output)
+
+    def test_shortens_a_message_between_whole_escapes(self):
+        folder = "/".join(["\x1b" * 200] * 3)
+        (self.player.directory / folder).mkdir(parents=True)
+        (self.player.directory / folder / "blocker").write_text("a file where a folder should be\n")
+        self.player.start("demo", "-soundcard", "0", "-savepath", f"{folder}/blocker/sta")
+        self.wait_for_title()
+        self.player.press("F6")
+        failure = f"Unable to write {folder}/blocker/sta/demo.0: Not a directory".replace("\x1b", "\\x1b")
+        shown = "".join(filter(None, self.message_shown(failure, shortened=True))).replace(" ", "")
+        head, tail = shown.split("...")
+        self.assertRegex(head, r"^Unabletowrite(\\x1b|/)+$")
+        self.assertRegex(tail, r"^(\\x1b|/)+/blocker/sta/demo\.0:Notadirectory$")
         self.player.hold("Escape", 0.3)
         code, output = self.player.finish()
         self.assertEqual(code, 0, output)

@@ -44,4 +44,27 @@ TEST(Escaped, IsCutBetweenCharactersAndEscapes) {
         EXPECT_EQ(escaped(text, most), shown) << text << " in " << most;
 }
 
+TEST(Escaped, IsCutLaterBetweenWholeEscapesAndCharacters) {
+    const std::tuple<std::string, size_t, size_t, std::string> cases[] = {
+        {"\\x1b\\x07", 1, 2, "\\x1b"},
+        {"\\x1b\\x07", 3, 5, "\\x1b\\x07"},
+        {"a\\u009bz", 1, 2, "\\u009b"},
+        {"a\xe6\x97\xa5z", 2, 3, "\xe6\x97\xa5"},
+        // A backslash as written stands alone before an escape, and with what follows it may pass for one.
+        {"\\\\x1b", 0, 1, "\\"},
+        {"\\\\x1b", 1, 2, "\\x1b"},
+        {"C:\\new", 2, 3, "\\n"},
+    };
+    for (const auto& [shown, first, last, cut] : cases) {
+        const auto [from, to] = whole_escapes_around(shown, first, last);
+        EXPECT_EQ(shown.substr(from, to - from), cut) << shown << " from " << first << " to " << last;
+    }
+}
+
+TEST(FirstCharacters, CountsACharacterOrAStrayByteAsOne) {
+    EXPECT_EQ(first_characters("abcdefg\xe2\x82\xacx", 8), "abcdefg\xe2\x82\xac");
+    EXPECT_EQ(first_characters("abcdefg\xe2\x82", 8), "abcdefg\xe2");
+    EXPECT_EQ(first_characters("ab", 8), "ab");
+}
+
 }  // namespace

@@ -197,7 +197,7 @@ std::optional<int> frontend_run(std::span<std::string> arguments, const frontend
         return std::nullopt;
     return static_cast<int>(job->run({.games = context.games,
                                       .subject = std::string(line.subject),
-                                      .pattern = std::string(line.subject.substr(0, pattern_length)),
+                                      .pattern = std::string(first_characters(line.subject, pattern_length)),
                                       .show_clones = std::ranges::none_of(line.switches, is_noclones),
                                       .set_paths_for = context.set_paths_for}));
 }
