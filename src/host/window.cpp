@@ -23,6 +23,7 @@
 
 #include "host/clock.h"
 #include "host/picture_changes.h"
+#include "util/text.h"
 
 namespace {
 
@@ -169,7 +170,7 @@ std::string why_there_is_no_display() {
     const char* name = std::getenv("DISPLAY");
     if (!name || !*name)
         return "Unable to open a window: there is no X display. Is DISPLAY set?";
-    const std::string failure = std::string("Unable to open a window on X display ") + name + ": ";
+    const std::string failure = "Unable to open a window on X display " + escaped(name) + ": ";
     int error = 0;
     Display* display = nullptr;
     const std::string refusal = error_output_of([&] {
@@ -182,7 +183,7 @@ std::string why_there_is_no_display() {
         return failure + (*allegro_error ? allegro_error : "the graphics library could not start on it");
     }
     if (!refusal.empty())
-        return failure + refusal;
+        return failure + escaped(refusal);
     if (error != 0 && error != EAGAIN)
         return failure + std::strerror(error);
     return failure + "no X server answers there";

@@ -421,6 +421,12 @@ class RealProgram(unittest.TestCase):
         game = self.player.run(self.player.vexo, "demo")
         self.assertEqual(game.returncode, 1)
         self.assertIn("Unable to open a window on X display :997: Connection refused\n", game.stdout)
+        # The name comes from the desktop's settings, so its control characters are quoted as escapes.
+        self.player.environment["DISPLAY"] = ":997\x1b]0;x\x07"
+        game = self.player.run(self.player.vexo, "demo")
+        self.assertEqual(game.returncode, 1)
+        self.assertIn("Unable to open a window on X display :997\\x1b]0;x\\x07: ", game.stdout)
+        self.assertNotIn("\x1b", game.stdout)
 
         # A server that has as many clients as it takes refuses one more.
         self.player.environment["DISPLAY"] = display
