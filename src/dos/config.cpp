@@ -275,17 +275,13 @@ void take(option_text& value, option_text given, const option& key, Description 
 }
 
 /// The names of the keys in a section of the file. Asking the library for a key that a section lacks reads through
-/// the whole file, and a game's section holds few of the keys, so its names are asked for once.
+/// the whole file, and a game's section holds few of the keys, so its names are found once.
 struct section_keys {
     const char* section = nullptr;
     std::vector<std::string> names;
 
-    explicit section_keys(const char* name) : section(name) {
-        const char** listed = nullptr;
-        const int count = name && !ignore_config_flag ? list_config_entries(name, &listed) : 0;
-        names.assign(listed, listed + count);
-        free_config_entries(&listed);
-    }
+    explicit section_keys(const char* name)
+        : section(name), names(name && !ignore_config_flag ? config_section_keys(name) : std::vector<std::string>{}) {}
 
     /// As the library compares names.
     bool has(const char* key) const {

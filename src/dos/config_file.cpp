@@ -39,11 +39,18 @@ struct user_line {
     std::string readable;  // in the form that the library writes back unchanged
 };
 
+/// A heading and the names of the keys under it, up to the next heading.
+struct section_keys {
+    const std::string* heading;
+    std::vector<std::string_view> names;
+};
+
 struct config_file {
     std::filesystem::path path;
     std::string byte_order_mark;  // an editor's, kept for it
     std::vector<user_line> lines;
-    std::string saved_text;  // as the library reads it
+    std::vector<section_keys> sections;  // of `lines`, in their order
+    std::string saved_text;              // as the library reads it
     int draft = -1;
     std::filesystem::path draft_name = {};    // by which the library reaches the draft
     std::filesystem::path draft_folder = {};  // made for the draft, where no name of the system reaches it
@@ -321,6 +328,20 @@ void set_sections_apart(std::vector<user_line>& lines) {
     lines = std::move(apart);
 }
 
+/// What the library lists for each section, read from the lines that it is given. The library itself would compare
+/// each name with every other in the section, which takes time with the square of the section's keys.
+std::vector<section_keys> sections_of(const std::vector<user_line>& lines) {
+    std::vector<section_keys> sections;
+    for (const user_line& line : lines) {
+        const std::string_view text = line.readable;
+        if (kind_of(text) == line_kind::section)
+            sections.push_back({&line.readable, {}});
+        else if (kind_of(text) == line_kind::other && !trim_blanks(text).empty() && !sections.empty())
+            sections.back().names.push_back(text.substr(0, text.find(" = ")));  // in the form of `key_line`
+    }
+    return sections;
+}
+
 std::string readable_text(const std::vector<user_line>& lines) {
     std::string text;
     for (const user_line& line : lines)
@@ -328,21 +349,26 @@ std::string readable_text(const std::vector<user_line>& lines) {
     return text;
 }
 
-/// A line with the heading that it is under. The library moves no line to another section, so a line is only ever
-/// matched with one under the same heading.
+/// A line with the heading that it is under, by the heading's number. The library moves no line to another section,
+/// so a line is only ever matched with one under the same heading.
 struct placed_line {
-    std::string_view heading, text;
+    uint32_t heading;
+    std::string_view text;
     bool operator==(const placed_line&) const = default;
 };
 
+/// A number for each heading, the same in both texts. A heading is hashed once, rather than once for each line under
+/// it, for the user's file may have one of any length.
+using heading_numbers = std::unordered_map<std::string_view, uint32_t>;
+
 template <typename Line, typename Text>
-std::vector<placed_line> placed(const std::vector<Line>& lines, Text text_of) {
+std::vector<placed_line> placed(heading_numbers& headings, const std::vector<Line>& lines, Text text_of) {
     std::vector<placed_line> placed;
-    std::string_view heading;
+    uint32_t heading = 0;  // none yet, a name that no heading has
     for (const Line& line : lines) {
         const std::string_view text = text_of(line);
         if (kind_of(text) == line_kind::section)
-            heading = text;
+            heading = headings.try_emplace(text, static_cast<uint32_t>(headings.size() + 1)).first->second;
         placed.push_back({heading, text});
     }
     return placed;
@@ -359,8 +385,7 @@ constexpr int most_edits = 1024;
 
 struct placed_line_hash {
     size_t operator()(const placed_line& line) const {
-        const std::hash<std::string_view> hash;
-        return hash(line.heading) * 31 + hash(line.text);
+        return std::hash<std::string_view>()(line.text) * 31 + line.heading;
     }
 };
 
@@ -391,9 +416,10 @@ std::vector<std::optional<size_t>> matched_lines(const std::vector<placed_line>&
 /// The library's text with the user's own lines put back in place of those that it was given for them.
 std::string users_text(std::string_view written) {
     const std::vector<std::string_view> out = split_lines(written);
-    const std::vector<std::optional<size_t>> same =
-        matched_lines(placed(file.lines, [](const user_line& line) -> std::string_view { return line.readable; }),
-                      placed(out, [](std::string_view line) { return line; }));
+    heading_numbers headings;
+    const std::vector<std::optional<size_t>> same = matched_lines(
+        placed(headings, file.lines, [](const user_line& line) -> std::string_view { return line.readable; }),
+        placed(headings, out, [](std::string_view line) { return line; }));
     const std::string ending =
         file.lines.empty() || file.lines.front().ending.empty() ? "\n" : file.lines.front().ending;
     std::vector<const user_line*> users(out.size());
@@ -444,7 +470,8 @@ void config_open(const char* file_name) {
     std::vector<user_line> lines = lines_of(written, ignore_config_flag ? nullptr : file_name);
     set_sections_apart(lines);
     const std::string readable = readable_text(lines);
-    file = {file_name, std::string(has_mark ? utf8_byte_order_mark : ""), std::move(lines), readable};
+    file = {file_name, std::string(has_mark ? utf8_byte_order_mark : ""), std::move(lines), {}, readable};
+    file.sections = sections_of(file.lines);
 
     // What is there but cannot be read must not be replaced by the defaults.
     const bool is_missing = access(file_name, F_OK) != 0;
@@ -469,6 +496,18 @@ void config_open(const char* file_name) {
 
 const char* config_file_name() {
     return file.path.c_str();
+}
+
+std::vector<std::string> config_section_keys(std::string_view section) {
+    // The library puts brackets around a section's name where it lacks them.
+    const std::string heading =
+        (section.starts_with('[') ? "" : "[") + std::string(section) + (section.ends_with(']') ? "" : "]");
+    std::vector<std::string> names;
+    for (const section_keys& keys : file.sections) {
+        if (ustricmp(keys.heading->c_str(), heading.c_str()) == 0)
+            names.insert(names.end(), keys.names.begin(), keys.names.end());
+    }
+    return names;
 }
 
 void config_save() {

@@ -3,12 +3,17 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 /// A file that is missing counts as empty. One that cannot be read is reported, read as empty and never written.
 void config_open(const char* file_name);
 
 /// As it was given to `config_open`.
 const char* config_file_name();
+
+/// The names of the keys in every copy of a section, as the library would list them from the file as it was read,
+/// in time that grows with the file alone. Keys that have been set since are not among them.
+std::vector<std::string> config_section_keys(std::string_view section);
 
 /// Writes the file if a key has changed. A failure is reported, and leaves the file as it was.
 void config_save();

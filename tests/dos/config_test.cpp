@@ -97,6 +97,17 @@ TEST_F(config, the_command_line_beats_the_games_section_which_beats_the_general_
         EXPECT_THAT(file, HasSubstr(line));
 }
 
+TEST_F(config, a_games_section_is_read_in_each_of_its_copies_and_in_any_case) {
+    std::ofstream("vexo.cfg") << "[GAME]\nClock = 14\n[config]\nstereo = no\n[game]\nHI = scores\n"
+                                 "[game\nsamplerate = 11025\n[Game] # mine\nsamplebits = 16\n";
+    parse({});
+    EXPECT_EQ(options.clock, 14);
+    EXPECT_EQ(directories.hi, "scores");
+    EXPECT_EQ(options.samplerate, 22050) << "a key under a heading that cannot be read is no game's";
+    EXPECT_EQ(options.samplebits, 16);
+    EXPECT_FALSE(audio_options.stereo);
+}
+
 TEST_F(config, an_ignored_file_is_neither_read_nor_written) {
     std::ofstream("vexo.cfg") << "[config]\nclock = 13\n";
     ignore_config_flag = true;

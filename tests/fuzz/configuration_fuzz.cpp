@@ -64,8 +64,8 @@ const std::vector<setting>& every_setting() {
 }
 
 /// What each key reads in its own section and in the game's, in the file that is open, as the program's library
-/// reads it. Only the keys that a section lists are asked for, since asking is slow and any other reads as nothing.
-/// Names are compared as the library compares them.
+/// reads it; the program finds the game's keys without the library. Only the keys that a section lists are asked for,
+/// since asking is slow and any other reads as nothing. Names are compared as the library compares them.
 key_values values() {
     key_values values(2 * every_setting().size());
     const auto listed = [](const std::string& section) {
@@ -84,6 +84,13 @@ key_values values() {
             values[slot] = value;
     };
     const std::vector<std::string> in_game = listed(game_name);
+    const auto as_set = [](std::vector<std::string> names) {
+        std::sort(names.begin(), names.end());
+        names.erase(std::unique(names.begin(), names.end()), names.end());
+        return names;
+    };
+    require(as_set(config_section_keys(game_name)) == as_set(in_game),
+            "the program finds the keys of a game's section that the library lists");
     std::string section;
     std::vector<std::string> in_section;
     for (size_t i = 0; i < every_setting().size(); ++i) {
