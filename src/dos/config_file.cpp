@@ -51,6 +51,7 @@ struct config_file {
     std::vector<user_line> lines;
     std::vector<section_keys> sections;  // of `lines`, in their order
     std::string saved_text;              // as the library reads it
+    std::string written_text;            // as the library writes it back, which it does without the padding
     int draft = -1;
     std::filesystem::path draft_name = {};    // by which the library reaches the draft
     std::filesystem::path draft_folder = {};  // made for the draft, where no name of the system reaches it
@@ -277,6 +278,50 @@ std::string readable_form(std::string_view written, int number, const char* file
     return std::string(line);
 }
 
+/// The library reads a line into a block of 256 bytes that it doubles whenever the line reaches its last byte, but
+/// it looks for room before each character as if none took more than two bytes: a character of three or four that
+/// begins within two bytes of the block's end is written past it. The allocator's slack hides that in most programs,
+/// not in all, and the character's last bytes may be lost. Blanks in front of a line move its characters clear of
+/// those ends; the library passes over them before a key or a heading, and keeps a comment or a blank line as it is.
+constexpr size_t first_line_block = 256;
+
+/// The bytes of a character that begins with `lead`, as the library counts them: by the lead byte alone, so that the
+/// stray bytes' surrogates count three.
+size_t library_character_width(uint8_t lead) {
+    return lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+}
+
+bool crosses_a_line_block_end(std::string_view line) {
+    size_t block = first_line_block;
+    for (size_t at = 0; at < line.size();) {
+        const size_t width = library_character_width(static_cast<uint8_t>(line[at]));
+        while (block <= at)
+            block *= 2;
+        if (at + 2 <= block && at + width > block)
+            return true;
+        at += width;
+    }
+    return false;
+}
+
+std::string clear_of_line_block_ends(std::string line) {
+    constexpr size_t most_blanks = 16;  // every line needs three at most at one block's end, and seldom any
+    for (size_t blanks = 1; blanks <= most_blanks && crosses_a_line_block_end(line); ++blanks) {
+        if (const std::string padded = std::string(blanks, ' ') + line; !crosses_a_line_block_end(padded))
+            return padded;
+    }
+    return line;
+}
+
+/// The text that the library is given for its own `text`, each line clear of its blocks' ends.
+std::string library_input(std::string_view text) {
+    std::string input;
+    input.reserve(text.size());
+    for (const std::string_view line : split_lines(text))
+        input += clear_of_line_block_ends(std::string(line)) + "\n";
+    return input;
+}
+
 /// A line that is passed over is named on the console, unless the file is not to be read.
 std::vector<user_line> lines_of(std::string_view text, const char* file_name) {
     std::vector<user_line> lines;
@@ -290,8 +335,11 @@ std::vector<user_line> lines_of(std::string_view text, const char* file_name) {
         }
         text.remove_prefix(line.size() + ending.size());
         const int number = static_cast<int>(lines.size()) + 1;
-        lines.push_back(
-            {std::string(line), std::string(ending), readable_form(line, number, file_name, under_heading)});
+        std::string readable = readable_form(line, number, file_name, under_heading);
+        if (const line_kind kind = kind_of(readable);
+            kind == line_kind::comment || (kind == line_kind::other && trim_blanks(readable).empty()))
+            readable = clear_of_line_block_ends(std::move(readable));  // the library writes it back so
+        lines.push_back({std::string(line), std::string(ending), std::move(readable)});
         under_heading = under_heading || kind_of(lines.back().readable) == line_kind::section;
     }
     return lines;
@@ -470,7 +518,8 @@ void config_open(const char* file_name) {
     std::vector<user_line> lines = lines_of(written, ignore_config_flag ? nullptr : file_name);
     set_sections_apart(lines);
     const std::string readable = readable_text(lines);
-    file = {file_name, std::string(has_mark ? utf8_byte_order_mark : ""), std::move(lines), {}, readable};
+    file = {file_name, std::string(has_mark ? utf8_byte_order_mark : ""), std::move(lines), {}, library_input(readable),
+            readable};
     file.sections = sections_of(file.lines);
 
     // What is there but cannot be read must not be replaced by the defaults.
@@ -528,9 +577,10 @@ void config_save() {
     unname_draft();
     if (!text) {
         report_write_failure(file.path, errno);
-        file.may_save = false;  // the draft is incomplete
-    } else if (*text != file.saved_text) {
-        file.saved_text = *text;
+        file.may_save = false;                                            // the draft is incomplete
+    } else if (*text != file.saved_text && *text != file.written_text) {  // the library leaves an unchanged draft
+        file.written_text = *text;
+        file.saved_text = library_input(*text);
         replace_text_file(file.path, users_text(*text));
     }
 }

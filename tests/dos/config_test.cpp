@@ -337,6 +337,12 @@ TEST_F(config, every_line_that_the_user_wrote_is_kept_as_written_and_one_that_is
         std::string mine;
         std::vector<std::string> passed_over;  // as the console names them
     };
+    const auto repeated = [](std::string_view text, int times) {
+        std::string repeats;
+        while (times-- > 0)
+            repeats += text;
+        return repeats;
+    };
     const case_ cases[] = {
         {"byte-order mark", "\xEF\xBB\xBF[config]\nclock = 13\n[game]\nstereo = no\n", {}},
         {"lines it cannot use",
@@ -363,6 +369,10 @@ TEST_F(config, every_line_that_the_user_wrote_is_kept_as_written_and_one_that_is
         {"a long line",
          "[config]\nclock = 13\n" + std::string(100'000, 'x') + "\n[game]\nstereo = no\n",
          {"line 3: \"" + std::string(80, 'x') + "...\""}},
+        {"characters across the ends of the library's blocks",
+         "[config]\nclock = 13\n#a" + repeated("\u20ac", 200) + "\nrompath = abc" + repeated("\U0001F600", 300) +
+             "\n[game]\nstereo = no\n",
+         {}},
     };
     for (const auto& [name, mine, passed_over] : cases) {
         std::ofstream("vexo.cfg", std::ios::binary) << mine;

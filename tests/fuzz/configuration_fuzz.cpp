@@ -189,6 +189,9 @@ seed_list seeds() {
         // the user's, and the alignment costs more edits.
         "[game]\n\n[config]\n\n[game]\nstereo = no\n\n[config]\nclock = 13\n\n[game]\n\n",
         "; my settings\n[config]\nframeskip=2\nvolume =\n[my games\nfoo = 1\nk1 = v\u3000\nk2 = v\u3000\n[game]\n\n",
+        // Characters of three bytes across the end of the library's first line block, in a comment and in a value.
+        "[config]\nclock = 13\n#a" + std::string(170, '\xFF') + "\n[game]\nstereo = " + std::string(128, 'x') +
+            std::string(96, '\xE9') + "\n",
     });
 }
 
