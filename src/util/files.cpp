@@ -187,9 +187,9 @@ std::string temporary_stem(const fs::path& target) {
 fs::path temporary_name(const fs::path& target, std::string_view stem) {
     std::random_device random;
     const uint64_t number = (uint64_t{random()} << 32 | random()) & ((uint64_t{1} << 4 * temporary_digits) - 1);
-    return target.parent_path() / (std::string(stem) + std::string(temporary_mark) +
-                                   format_text("%0*llx", static_cast<int>(temporary_digits),
-                                               static_cast<unsigned long long>(number)));
+    return target.parent_path() /
+           (std::string(stem) + std::string(temporary_mark) +
+            format_text("%0*llx", static_cast<int>(temporary_digits), static_cast<unsigned long long>(number)));
 }
 
 /// Whether `name` is that of a temporary file of a save of a file whose temporary files begin with `stem`.

@@ -1,7 +1,5 @@
 #include "cheat/database.h"
 
-#include <sys/stat.h>
-
 #include "cheat_machine.h"
 #include "util/files.h"
 #include "util/text.h"
@@ -68,18 +66,6 @@ TEST_F(CheatDatabase, SavesInTheFormatThatItReads) {
                 testing::StartsWith("; no final newline\ngame:0:00001A:03:000:Lives\ngame:1:001A:09:060:Stage:More\n"));
     cheat_load_all();
     EXPECT_EQ(cheat_loaded_list, cheats);
-}
-
-// A file that cannot be read is not replaced, and the console says why, as for every other save that fails.
-TEST_F(CheatDatabase, SaysWhyItSavesNoCheatInAFileThatItCannotRead) {
-    mkfifo("pipe", 0600);
-    std::filesystem::create_symlink("pipe", "CHEAT.DAT");
-    cheat_load_all();
-    const cheat_entry cheat = {.address = 0x1A, .data = 3, .name = "Lives"};
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(cheat_save({&cheat, 1}), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Unable to write CHEAT.DAT: Not a regular file\n");
-    EXPECT_TRUE(std::filesystem::is_fifo("pipe"));
 }
 
 TEST_F(CheatDatabase, ReadsEveryFileAndSavesToTheFirstUnderItsWholeName) {

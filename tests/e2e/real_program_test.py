@@ -165,7 +165,8 @@ def message_lines(rows, glyphs=interface_font()):
 
 
 # Starts the program given after it with every open that asks for a file without a name refused (EOPNOTSUPP), as
-# network and FAT file systems refuse it: openat's flags are its third argument, of which the low half is tested.
+# network and FAT file systems refuse it: openat, system call 257 on x86-64, has its flags as its third argument, of
+# which the low half is tested.
 WITHOUT_NAMELESS_FILES = """
 import ctypes, os, struct, sys
 openat, o_tmpfile, refused = 257, 0o20000000, 0x50000 | 95
@@ -772,6 +773,8 @@ class RealProgram(unittest.TestCase):
         self.assertEqual(sorted(path.name for path in (root / "CFG").iterdir()), ["default.cfg", "demo.cfg"])
 
     def test_saves_while_another_program_holds_the_folder(self):
+        if os.uname().machine != "x86_64":
+            self.skipTest("the filter knows the system calls of x86-64 alone")
         self.start_through(sys.executable, "-c", WITHOUT_NAMELESS_FILES, self.player.vexo)
         folder = self.player.directory / "sta"
         folder.mkdir()

@@ -2,15 +2,15 @@
 
 #include <acl/libacl.h>
 #include <fcntl.h>
-#include <grp.h>
 #include <gmock/gmock.h>
+#include <grp.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sched.h>
+#include <sys/acl.h>
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
-#include <sys/acl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -419,9 +419,9 @@ TEST(files, what_is_not_a_regular_file_is_neither_written_nor_replaced) {
     if (has_device) {
         EXPECT_EQ(fs::status("device").type(), fs::file_type::character);
     }
-    EXPECT_EQ(entries(), (std::set<std::string>{"pipe", "folder", "to the pipe", "to a link to the pipe",
-                                                "to a new folder", "above a new folder", "to the device",
-                                                has_device ? "device" : "pipe"}))
+    EXPECT_EQ(entries(),
+              (std::set<std::string>{"pipe", "folder", "to the pipe", "to a link to the pipe", "to a new folder",
+                                     "above a new folder", "to the device", has_device ? "device" : "pipe"}))
         << "a save that is refused makes no folder";
 }
 
@@ -605,9 +605,9 @@ TEST(files, a_file_that_no_new_file_can_replace_exactly_is_written_in_place) {
         const file_identity before = identity_of(written);
 
         const auto [code, said] = run_apart([&] {
-            if (one.mounted_in_place && (unshare(CLONE_NEWNS) != 0 ||
-                                         mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-                                         mount("outside", one.saved, nullptr, MS_BIND, nullptr) != 0))
+            if (one.mounted_in_place &&
+                (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                 mount("outside", one.saved, nullptr, MS_BIND, nullptr) != 0))
                 return 2;
             if (one.by_the_user && (setgroups(0, nullptr) != 0 || setgid(group) != 0 || setuid(user) != 0))
                 return 2;
@@ -638,6 +638,13 @@ TEST(files, a_file_of_a_name_as_long_as_a_folder_takes_is_saved) {
             unlink(name.c_str());
         }
     }
+
+    // What a killed save of such a file leaves has the shortened name, and goes at the next save.
+    const std::string name(255, 'n');
+    replace_text_file(name, "old");
+    std::ofstream(std::string(255 - 23, 'n') + ".vexo-save-0123456789ab") << "half a save";
+    EXPECT_TRUE(replace_text_file(name, "new"));
+    EXPECT_EQ(entries(), std::set<std::string>{name});
 }
 
 // Where no file can be made without a name, a save holds its folder while it makes one by name; another program
