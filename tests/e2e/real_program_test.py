@@ -717,10 +717,10 @@ class RealProgram(unittest.TestCase):
         self.assertEqual(sorted(path.name for path in (root / "CFG").iterdir()), ["default.cfg", "demo.cfg"])
 
     def test_saves_as_an_ordinary_user_the_files_that_it_may_write_but_not_replace(self):
-        root = self.player.directory
-        self.play_briefly("-soundcard", "0", to_the_title=True)
         if os.geteuid() != 0:
             self.skipTest("only the superuser may give files away")
+        root = self.player.directory
+        self.play_briefly("-soundcard", "0", to_the_title=True)
         nobody = pwd.getpwnam("nobody")
         # The user's backup RAM in a folder of root's that the user may not write; root's settings of the game that
         # the user's group may write, in a folder of the user's.

@@ -568,7 +568,9 @@ file_identity identity_of(const fs::path& path) {
     return {status.st_dev, status.st_ino, status.st_uid, status.st_gid, status.st_mode & 07777};
 }
 
-// Where no new file can stand in the old one's place exactly, a save writes the file itself, as an editor does.
+// Where no new file can stand in the old one's place exactly, a save writes the file itself, as an editor does; where
+// one can, as for the user's own file in the user's own folder, the file is replaced, which a crash cannot leave half
+// written.
 TEST(files, a_file_that_no_new_file_can_replace_exactly_is_written_in_place) {
     if (geteuid() != 0)
         GTEST_SKIP() << "only the superuser may become another user and mount";
@@ -586,10 +588,13 @@ TEST(files, a_file_that_no_new_file_can_replace_exactly_is_written_in_place) {
         gid_t file_group;
         mode_t file_mode;
         bool mounted_in_place;
+        bool replaced;
     } cases[] = {
-        {"the user's file, in a folder of another's", "theirs/mine", true, 0, 0755, user, group, 0644, false},
-        {"another's file that the user's group may write", "ours/theirs", true, user, 0755, 0, group, 0664, false},
-        {"a file mounted in its place", "mounts/saved", false, 0, 0755, 0, 0, 0640, true},
+        {"the user's file, in a folder of another's", "theirs/mine", true, 0, 0755, user, group, 0644, false, false},
+        {"another's file that the user's group may write", "ours/theirs", true, user, 0755, 0, group, 0664, false,
+         false},
+        {"a file mounted in its place", "mounts/saved", false, 0, 0755, 0, 0, 0640, true, false},
+        {"the user's file, in a folder of the user's", "own/mine", true, user, 0755, user, group, 0640, false, true},
     };
     for (const auto& one : cases) {
         const fs::path folder = fs::path(one.saved).parent_path();
@@ -618,7 +623,10 @@ TEST(files, a_file_that_no_new_file_can_replace_exactly_is_written_in_place) {
         EXPECT_EQ(code, 0) << one.name;
         EXPECT_EQ(said, "") << one.name;
         EXPECT_EQ(read_text_file(written), "new") << one.name;
-        EXPECT_EQ(identity_of(written), before) << one.name;
+        file_identity after = identity_of(written);
+        EXPECT_EQ(after.inode != before.inode, one.replaced) << one.name;
+        after.inode = before.inode;
+        EXPECT_EQ(after, before) << one.name << ": owner, group and mode";
         EXPECT_EQ(entries(folder), std::set<std::string>{fs::path(one.saved).filename()}) << one.name;
     }
 }
