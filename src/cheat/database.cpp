@@ -121,8 +121,12 @@ size_t cheat_save(std::span<const cheat_entry> cheats) {
     const std::filesystem::path path = host_path(cheat_save_file);
     const std::optional<std::string> old_text = read_text_file(path);
     std::error_code ignored;
-    if (cheats.empty() || path.empty() || (!old_text && std::filesystem::exists(path, ignored)))
-        return 0;  // what cannot be read must not be replaced
+    if (cheats.empty() || path.empty())
+        return 0;
+    if (!old_text && std::filesystem::exists(path, ignored)) {
+        report_write_failure(path, unreadable_because(path));  // what cannot be read must not be replaced
+        return 0;
+    }
 
     std::string text = old_text.value_or("");
     if (!text.empty() && !text.ends_with('\n'))

@@ -1,5 +1,7 @@
 #include "util/files.h"
 
+#include <acl/libacl.h>
+#include <attr/libattr.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -41,7 +43,8 @@ fs::path find_entry(const fs::path& directory, const fs::path& name) {
     return found.empty() ? name : found;
 }
 
-/// The owner and the mode of a file that is replaced, which the new file takes over.
+/// What a save must give the file that replaces another, so that the new one stands exactly where the old one
+/// stood: its owner, group and mode; its access list and extended attributes are copied from the file itself.
 struct replaced_file {
     mode_t mode = 0;
     uid_t owner = 0;
@@ -61,36 +64,51 @@ int write_permission(const fs::path& path, mode_t mode) {
     return (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 ? 0 : EACCES;
 }
 
-/// Gives the new file the owner and mode of the old one. Only the superuser may give a file to another owner, and
-/// a user may give it only to a group of their own: where that is refused, the file stays the writer's, as a new
-/// file would be.
-int take_over(int file, const replaced_file& old) {
-    if (fchown(file, old.owner, old.group) != 0)
-        (void)fchown(file, static_cast<uid_t>(-1), old.group);
-    return fchmod(file, old.mode) == 0 ? 0 : errno;  // after the owner, whose change clears the set-id bits
+/// Opens the file that a save replaces, to copy what it keeps: for reading, or where its mode allows writing alone,
+/// for writing, which changes nothing. Answers the descriptor, or -1.
+int open_replaced(const fs::path& path) {
+    // Without waiting: a pipe that took the file's place meanwhile would hold the program until someone wrote to it.
+    int file = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (file < 0 && errno == EACCES)
+        file = open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    return file;
+}
+
+/// Gives the new file `file` everything of the old one at `path` that the file keeps. Answers false where one of them
+/// cannot be given: only the superuser may give a file to another owner, and a user may give it only to a group of
+/// their own; a file system may take no access list or attribute of some kind.
+bool take_over(int file, const fs::path& path, const replaced_file& old) {
+    const int replaced = open_replaced(path);
+    // The owner first, whose change clears the set-id bits; the mode last, for the set-id bits that an access list
+    // does not hold. The list's mask is the mode's group bits, so the mode leaves the list as it was.
+    const bool taken = replaced >= 0 && fchown(file, old.owner, old.group) == 0 &&
+                       perm_copy_fd(path.c_str(), replaced, path.c_str(), file, nullptr) == 0 &&
+                       attr_copy_fd(path.c_str(), replaced, path.c_str(), file, nullptr, nullptr) == 0 &&
+                       fchmod(file, old.mode) == 0;
+    if (replaced >= 0)
+        close(replaced);
+    return taken;
+}
+
+/// Writes all of `contents` at the start of `file`. Answers 0, else the errno value.
+int write_whole(int file, std::span<const uint8_t> contents) {
+    for (off_t at = 0; !contents.empty();) {
+        const ssize_t written = pwrite(file, contents.data(), contents.size(), at);
+        if (written > 0) {
+            contents = contents.subspan(written);
+            at += written;
+        } else if (written == 0 || errno != EINTR) {
+            return written == 0 ? EIO : errno;
+        }
+    }
+    return 0;
 }
 
 /// Answers 0 once the contents are on the disk, else the errno value.
-int write_durably(int file, std::span<const uint8_t> contents, const std::optional<replaced_file>& old) {
-    int error = old ? take_over(file, *old) : 0;
-    while (!contents.empty() && error == 0) {
-        const ssize_t written = write(file, contents.data(), contents.size());
-        if (written >= 0)
-            contents = contents.subspan(written);
-        else if (errno != EINTR)
-            error = errno;
-    }
-    if (error == 0 && fsync(file) != 0)
-        error = errno;
-    return error;
-}
-
-/// The file that `path` names now, when it is a regular file.
-std::optional<replaced_file> existing_file(const fs::path& path) {
-    struct stat status {};
-    if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
-        return std::nullopt;
-    return replaced_file{.mode = status.st_mode & 07777, .owner = status.st_uid, .group = status.st_gid};
+int write_durably(int file, std::span<const uint8_t> contents) {
+    if (const int error = write_whole(file, contents); error != 0)
+        return error;
+    return fsync(file) == 0 ? 0 : errno;
 }
 
 /// Follows the symbolic links that `path` ends in, whether or not the last of them points at a file yet, for
@@ -117,19 +135,28 @@ fs::path folder_of(const fs::path& path) {
 }
 
 /// The reason why `path` may not be written, or nothing when it may. `path` becomes the file that its links lead to,
-/// and its folder is made where it is missing. What is there and is not a regular file, a device or a pipe, stays:
-/// a save would put a regular file in its place, and writing into it might never end.
-std::optional<std::string> refusal_to_write(fs::path& path) {
+/// and `old` what a save must keep of the file that is there. What is there and is not a regular file, a device or a
+/// pipe, stays: a save would put a regular file in its place, and writing into it might never end. Only a save that
+/// may go on makes the folder where it is missing.
+std::optional<std::string> refusal_to_write(fs::path& path, std::optional<replaced_file>& old) {
     if (const int error = follow_links(path); error != 0)
         return std::strerror(error);
+    if (const fs::path name = path.filename(); name.empty() || name == "." || name == "..")
+        return std::strerror(EISDIR);  // a link that ends in "/" names a folder, whether or not it exists yet
+    struct stat status {};
+    if (stat(path.c_str(), &status) == 0) {
+        if (!S_ISREG(status.st_mode))
+            return S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : not_regular;
+        old = replaced_file{.mode = status.st_mode & 07777, .owner = status.st_uid, .group = status.st_gid};
+        if (const int refused = write_permission(path, old->mode); refused != 0)
+            return std::strerror(refused);
+        return std::nullopt;
+    }
     std::error_code error;
     // A name in the way that is not a folder shows when the file is opened, as the system says it then.
     if (!path.parent_path().empty() && !fs::create_directories(path.parent_path(), error) && error &&
         error != std::errc::file_exists)
         return std::strerror(error.value());
-    struct stat status {};
-    if (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
-        return S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : not_regular;
     return std::nullopt;
 }
 
@@ -139,29 +166,61 @@ std::optional<std::string> refusal_to_write(fs::path& path) {
 constexpr std::string_view temporary_mark = ".vexo-save-";
 constexpr size_t temporary_digits = 12;
 
-fs::path temporary_name(const fs::path& target) {
-    std::random_device random;
-    const uint64_t number = (uint64_t{random()} << 32 | random()) & ((uint64_t{1} << 4 * temporary_digits) - 1);
-    return target.native() + std::string(temporary_mark) +
-           format_text("%0*llx", static_cast<int>(temporary_digits), static_cast<unsigned long long>(number));
+/// What the names of the temporary files of `target` begin with: its name, or, where that leaves no room for the
+/// mark and the number in the longest name that its folder takes, as much of it as leaves room, cut between two
+/// characters of UTF-8.
+std::string temporary_stem(const fs::path& target) {
+    constexpr size_t usual_longest_name = 255;
+    const long longest = pathconf(folder_of(target).c_str(), _PC_NAME_MAX);
+    const size_t room =
+        (longest > 0 ? static_cast<size_t>(longest) : usual_longest_name) - temporary_mark.size() - temporary_digits;
+    std::string stem = target.filename();
+    if (stem.size() > room) {
+        size_t cut = room;
+        while (cut > 0 && (static_cast<uint8_t>(stem[cut]) & 0xC0) == 0x80)  // inside a character
+            --cut;
+        stem.resize(cut);
+    }
+    return stem;
 }
 
-/// Whether `name` is that of a temporary file of a save of `saved`.
-bool is_temporary_of(std::string_view name, std::string_view saved) {
-    if (name.size() != saved.size() + temporary_mark.size() + temporary_digits || !name.starts_with(saved) ||
-        name.substr(saved.size(), temporary_mark.size()) != temporary_mark)
+fs::path temporary_name(const fs::path& target, std::string_view stem) {
+    std::random_device random;
+    const uint64_t number = (uint64_t{random()} << 32 | random()) & ((uint64_t{1} << 4 * temporary_digits) - 1);
+    return target.parent_path() /
+           (std::string(stem) + std::string(temporary_mark) +
+            format_text("%0*llx", static_cast<int>(temporary_digits), static_cast<unsigned long long>(number)));
+}
+
+/// Whether `name` is that of a temporary file of a save of a file whose temporary files begin with `stem`.
+bool is_temporary_of(std::string_view name, std::string_view stem) {
+    if (name.size() != stem.size() + temporary_mark.size() + temporary_digits || !name.starts_with(stem) ||
+        name.substr(stem.size(), temporary_mark.size()) != temporary_mark)
         return false;
     return std::ranges::all_of(name.substr(name.size() - temporary_digits),
                                [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
+/// Takes a lock, waiting a short while at most. Saves hold their locks for no longer than it takes to make a file or
+/// to list a folder; what holds one longer is another program, and a save that waited for it would hold the game.
+bool lock_soon(int file, int how) {
+    constexpr int tries = 100;
+    constexpr useconds_t pause = 2000;  // so a fifth of a second in all
+    for (int tried = 0; flock(file, how | LOCK_NB) != 0; ++tried) {
+        if ((errno != EWOULDBLOCK && errno != EINTR) || tried == tries)
+            return false;
+        usleep(pause);
+    }
+    return true;
+}
+
 /// A lock on a folder. Saves hold it shared from making a temporary file by its name until they have locked that
-/// file, and the sweep of leftovers holds it alone: so the sweep never meets the temporary file of a save under way
-/// before its lock.
+/// file, and the sweep of leftovers holds it alone: so the sweep rarely meets the temporary file of a save under way
+/// before its lock. A folder that the user may write and enter but not read can be neither listed nor locked.
 class folder_lock {
 public:
     folder_lock(const fs::path& folder, int how) : file(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-        held = file >= 0 && flock(file, how) == 0;
+        held = file >= 0 && ((how & LOCK_NB) != 0 ? flock(file, how) == 0 : lock_soon(file, how));
     }
     ~folder_lock() {
         if (file >= 0)
@@ -176,6 +235,14 @@ private:
     int file;
 };
 
+/// Whether `path` names the file open as `file`.
+bool names_file(const fs::path& path, int file) {
+    struct stat opened {
+    }, named{};
+    return fstat(file, &opened) == 0 && lstat(path.c_str(), &named) == 0 && named.st_ino == opened.st_ino &&
+           named.st_dev == opened.st_dev;
+}
+
 /// Removes what saves of `target` that were killed before their rename left in its folder: files of the name
 /// form of its temporary files that nobody holds. A save holds a lock on its temporary file for as long as the
 /// file has a name, and the kernel drops the lock with the process: a file that can be locked is a leftover.
@@ -184,20 +251,18 @@ void remove_leftovers(const fs::path& target) {
     const folder_lock alone(folder, LOCK_EX | LOCK_NB);
     if (!alone.held)
         return;  // a save is making its temporary file here; the leftovers go at a later save
+    const std::string stem = temporary_stem(target);
     std::error_code error;
     for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
         const fs::path& leftover = entry->path();
-        if (!is_temporary_of(leftover.filename().native(), target.filename().native()))
+        if (!is_temporary_of(leftover.filename().native(), stem))
             continue;
-        int file = open(leftover.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (file < 0 && errno == EACCES)  // the mode of the file replaced, which may allow writing alone
-            file = open(leftover.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        const int file = open_replaced(leftover);  // the mode of the file replaced, which may allow writing alone
         if (file < 0)
             continue;
-        struct stat opened {
-        }, named{};
+        struct stat opened {};
         if (flock(file, LOCK_EX | LOCK_NB) == 0 && fstat(file, &opened) == 0 && S_ISREG(opened.st_mode) &&
-            lstat(leftover.c_str(), &named) == 0 && named.st_ino == opened.st_ino && named.st_dev == opened.st_dev)
+            names_file(leftover, file))
             unlink(leftover.c_str());
         close(file);
     }
@@ -211,8 +276,9 @@ constexpr int most_names_tried = 100;
 /// only for a privileged user, and the link that /proc keeps to it serves the others.
 int give_name(int file, const fs::path& target, fs::path& temporary) {
     const std::string proc_link = format_text("/proc/self/fd/%d", file);
+    const std::string stem = temporary_stem(target);
     for (int tries = 0; tries < most_names_tried; ++tries) {
-        temporary = temporary_name(target);
+        temporary = temporary_name(target, stem);
         if (linkat(file, "", AT_FDCWD, temporary.c_str(), AT_EMPTY_PATH) == 0 ||
             (errno != EEXIST &&
              linkat(AT_FDCWD, proc_link.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0))
@@ -225,42 +291,109 @@ int give_name(int file, const fs::path& target, fs::path& temporary) {
 }
 
 /// Makes a temporary file of a save of `target` under a name that no file had, and locks it; answers the
-/// descriptor, or -1 with errno set. The name goes into `temporary`.
+/// descriptor, or -1 with errno set. The name goes into `temporary`. Where another program holds the folder, the
+/// file is made without its lock: a sweep that takes it before it is locked removes it, and a file of another name
+/// is made.
 int make_named(const fs::path& target, mode_t mode, fs::path& temporary) {
     const folder_lock making(folder_of(target), LOCK_SH);
+    const std::string stem = temporary_stem(target);
     for (int tries = 0; tries < most_names_tried; ++tries) {
-        temporary = temporary_name(target);
+        temporary = temporary_name(target, stem);
         const int file = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        if (file >= 0) {
-            flock(file, LOCK_EX);
-            return file;
-        }
-        if (errno != EEXIST)
+        if (file < 0 && errno != EEXIST)
             break;
+        if (file < 0)
+            continue;
+        if (lock_soon(file, LOCK_EX) && names_file(temporary, file))
+            return file;
+        if (names_file(temporary, file))
+            unlink(temporary.c_str());
+        close(file);
     }
     temporary.clear();
     return -1;
 }
 
+/// Why a save did not replace its file; `in_place` where it may write the file itself instead.
+struct save_failure {
+    int error = 0;
+    bool in_place = false;
+};
+
+/// Whether a failure to make a file beside the saved one, or to rename it over the saved one, means only that no new
+/// file can take the saved one's place: its folder may not be written, or the file is mounted in its place, or
+/// the folder keeps each user's files apart.
+bool cannot_take_its_place(int error) {
+    return error == EACCES || error == EPERM || error == EROFS || error == EBUSY || error == EXDEV;
+}
+
+/// Gives the temporary file `file` what it keeps of the old file, and the contents.
+save_failure fill_temporary(int file, const fs::path& target, std::span<const uint8_t> contents,
+                            const std::optional<replaced_file>& old) {
+    if (old && !take_over(file, target, *old))
+        return {.error = errno, .in_place = true};
+    return {.error = write_durably(file, contents)};
+}
+
 /// Writes `contents` into a new temporary file of a save of `target`, which it leaves open and locked; the
-/// descriptor goes into `file` and the name into `temporary`. Answers 0, else the errno value. The file is written
-/// without a name and named once it is whole, so that a save killed meanwhile leaves nothing; where the file system
-/// cannot do that, it is written under its name, and a save killed meanwhile leaves it to `remove_leftovers`.
-int write_temporary(const fs::path& target, std::span<const uint8_t> contents, const std::optional<replaced_file>& old,
-                    int& file, fs::path& temporary) {
+/// descriptor goes into `file` and the name into `temporary`. The file is written without a name and named once it
+/// is whole, so that a save killed meanwhile leaves nothing; where the file system cannot do that, it is written
+/// under its name, and a save killed meanwhile leaves it to `remove_leftovers`.
+save_failure write_temporary(const fs::path& target, std::span<const uint8_t> contents,
+                             const std::optional<replaced_file>& old, int& file, fs::path& temporary) {
     // Until it has the old file's mode, a replacement is readable by its writer alone. A new file takes the
     // umask's mode.
     const mode_t mode = old ? 0600 : 0666;
     file = open(folder_of(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     if (file >= 0) {
-        flock(file, LOCK_EX);
-        if (const int error = write_durably(file, contents, old); error != 0 || give_name(file, target, temporary) == 0)
-            return error;
+        flock(file, LOCK_EX);  // no other process knows the file yet
+        if (const save_failure failed = fill_temporary(file, target, contents, old);
+            failed.error != 0 || give_name(file, target, temporary) == 0)
+            return failed;
         close(file);
     }
 
     file = make_named(target, mode, temporary);
-    return file < 0 ? errno : write_durably(file, contents, old);
+    if (file < 0)
+        return {.error = errno, .in_place = cannot_take_its_place(errno)};
+    return fill_temporary(file, target, contents, old);
+}
+
+/// Writes `contents` into the file itself, as an editor does where no new file can take its place: whole from its
+/// start, then cut to their length and synced. A save killed meanwhile leaves the file part new and part old.
+int write_in_place(const fs::path& target, std::span<const uint8_t> contents) {
+    const int file = open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (file < 0)
+        return errno;
+    struct stat status {};
+    int error = fstat(file, &status) != 0 ? errno : S_ISREG(status.st_mode) ? 0 : EINVAL;
+    if (error == 0)
+        error = write_whole(file, contents);
+    if (error == 0 && ftruncate(file, static_cast<off_t>(contents.size())) != 0)
+        error = errno;
+    if (error == 0 && fsync(file) != 0)
+        error = errno;
+    if (close(file) != 0 && error == 0)
+        error = errno;
+    return error;
+}
+
+/// Saves `contents` as the file `target` by replacing it, or where no new file can stand exactly in its place, by
+/// writing into it. Answers 0, else the errno value.
+int save(const fs::path& target, std::span<const uint8_t> contents, const std::optional<replaced_file>& old) {
+    remove_leftovers(target);
+    fs::path temporary;
+    int file = -1;
+    save_failure failed = write_temporary(target, contents, old, file, temporary);
+    if (failed.error == 0 && std::rename(temporary.c_str(), target.c_str()) != 0)
+        failed = {.error = errno, .in_place = cannot_take_its_place(errno)};
+    if (failed.error != 0 && !temporary.empty())
+        unlink(temporary.c_str());
+    if (file >= 0 && close(file) != 0 && failed.error == 0)  // only once the temporary name is gone: it holds the lock
+        failed = {.error = errno};
+    if (failed.in_place && old)
+        return write_in_place(target, contents);
+    return failed.error;
 }
 
 }  // namespace
@@ -302,28 +435,12 @@ std::optional<std::string> read_text_file(const fs::path& path) {
 
 bool replace_file(const fs::path& path, std::span<const uint8_t> contents) {
     fs::path target = path;
-    if (const std::optional<std::string> refused = refusal_to_write(target)) {
+    std::optional<replaced_file> old;
+    if (const std::optional<std::string> refused = refusal_to_write(target, old)) {
         report_write_failure(path, *refused);
         return false;
     }
-    const std::optional<replaced_file> old = existing_file(target);
-    if (old) {
-        if (const int refused = write_permission(target, old->mode); refused != 0) {
-            report_write_failure(path, refused);
-            return false;
-        }
-    }
-
-    remove_leftovers(target);
-    fs::path temporary;
-    int file = -1;
-    int error = write_temporary(target, contents, old, file, temporary);
-    if (error == 0 && std::rename(temporary.c_str(), target.c_str()) != 0)
-        error = errno;
-    if (error != 0 && !temporary.empty())
-        unlink(temporary.c_str());
-    if (file >= 0 && close(file) != 0 && error == 0)  // only once the temporary name is gone: it holds the lock
-        error = errno;
+    const int error = save(target, contents, old);
     if (error != 0)
         report_write_failure(path, error);
     return error == 0;
@@ -335,7 +452,8 @@ bool replace_text_file(const fs::path& path, std::string_view text) {
 
 file_ptr create_file_stream(const fs::path& path) {
     fs::path target = path;
-    if (const std::optional<std::string> refused = refusal_to_write(target)) {
+    std::optional<replaced_file> old;
+    if (const std::optional<std::string> refused = refusal_to_write(target, old)) {
         report_write_failure(path, *refused);
         return nullptr;
     }

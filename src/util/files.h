@@ -30,16 +30,19 @@ std::string unreadable_because(const std::filesystem::path& path);
 
 /// Replaces a file through a temporary one and a rename, so that a crash leaves the old contents or the new; what a
 /// crash leaves of the temporary file goes at the file's next save. The temporary file has a name of its own form,
-/// `FILE.vexo-save-` and twelve hexadecimal digits, and no other file is ever removed, emptied or changed. A symbolic
-/// link is written through, to where it points, whether or not that file exists yet. Creates the directory when it
-/// is missing. What is there and is not a regular file, a device or a pipe, is left as it is. The new file keeps the
-/// owner and mode of the one it replaces, and a file that the user may not write is left as it is. A failure is
-/// reported (`report_write_failure`).
+/// `FILE.vexo-save-` and twelve hexadecimal digits, with `FILE` cut short where the folder takes no name so long, and
+/// no other file is ever removed, emptied or changed. The new file keeps the owner, group, mode, access list and
+/// extended attributes of the one it replaces; where it cannot keep them all or cannot take the old one's place, the
+/// file itself is written. A symbolic link is written through, to where it points, whether or not that file exists
+/// yet. Creates the directory when it is missing. What is there and is not a regular file, a device or a pipe, is
+/// left as it is, and so is a file that the user may not write. A refused save makes nothing. A failure is reported
+/// (`report_write_failure`).
 bool replace_file(const std::filesystem::path& path, std::span<const uint8_t> contents);
 bool replace_text_file(const std::filesystem::path& path, std::string_view text);
 
-/// Opens a file to be written from its start as a stream, for what grows as the game goes on. Links, the directory
-/// and what is not a regular file are as for `replace_file`. A failure is reported.
+/// Opens a file to be written from its start as a stream, for what grows as the game goes on. Links, the directory,
+/// what is not a regular file and a file that the user may not write are as for `replace_file`. A failure is
+/// reported.
 file_ptr create_file_stream(const std::filesystem::path& path);
 
 /// Tells the user what went wrong: on the console, and over the game too while one is shown, for a player who

@@ -1,5 +1,7 @@
 // The cheat screens, worked with keys over the running cartridge.
 
+#include <sys/stat.h>
+
 #include "cheat/active.h"
 #include "cheat/database.h"
 #include "cheat/search.h"
@@ -292,6 +294,23 @@ TEST_F(CheatScreens, AFailedSaveIsToldOverTheGameWithTheConsolesWords) {
     std::string message = screen_text();
     std::ranges::replace(message, '\n', ' ');
     EXPECT_THAT(message, HasSubstr("Unable to write CHEAT.DAT/x: Not a directory"));
+}
+
+// A file that cannot be read is not replaced, and the console and the screen say why.
+TEST_F(CheatScreens, ASaveRefusedToAFileThatCannotBeReadSaysWhy) {
+    open_list("demo:0:108000:55:000:Spare\n");
+    std::filesystem::remove("CHEAT.DAT");
+    mkfifo("pipe", 0600);
+    std::filesystem::create_symlink("pipe", "CHEAT.DAT");
+    testing::internal::CaptureStdout();
+    type({f1});
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Unable to write CHEAT.DAT: Not a regular file\n");
+    ASSERT_THAT(screen_text(), HasSubstr("Cheat NOT Saved to File CHEAT.DAT"));
+    type({esc, esc});
+    std::string message = screen_text();
+    std::ranges::replace(message, '\n', ' ');
+    EXPECT_THAT(message, HasSubstr("Unable to write CHEAT.DAT: Not a regular file"));
+    EXPECT_TRUE(std::filesystem::is_fifo("pipe"));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@ import os
 import pwd
 import re
 import shutil
+import shlex
 import signal
 import stat
 import socket
@@ -162,6 +163,24 @@ def message_lines(rows, glyphs=interface_font()):
         readings = (read(line_top, first) for first in firsts)
         lines.append(next((text for text in readings if text is not None), None))
     return lines
+
+
+# Starts the program given after it with every open that asks for a file without a name refused (EOPNOTSUPP), as
+# network and FAT file systems refuse it: openat, system call 257 on x86-64, has its flags as its third argument, of
+# which the low half is tested.
+WITHOUT_NAMELESS_FILES = """
+import ctypes, os, struct, sys
+openat, o_tmpfile, refused = 257, 0o20000000, 0x50000 | 95
+steps = [(0x20, 0, 0, 0), (0x15, 0, 3, openat), (0x20, 0, 0, 32), (0x45, 0, 1, o_tmpfile), (0x06, 0, 0, refused),
+         (0x06, 0, 0, 0x7FFF0000)]
+code = ctypes.create_string_buffer(b"".join(struct.pack("HBBI", *step) for step in steps))
+program = struct.pack("HxxxxxxQ", len(steps), ctypes.addressof(code))
+libc = ctypes.CDLL(None, use_errno=True)
+no_new_privileges, set_filter, filter_mode = 38, 22, 2
+if libc.prctl(no_new_privileges, 1, 0, 0, 0) or libc.prctl(set_filter, filter_mode, ctypes.c_char_p(program), 0, 0):
+    sys.exit("no filter: " + os.strerror(ctypes.get_errno()))
+os.execv(sys.argv[1], sys.argv[1:])
+"""
 
 
 def restarting_display(display_name, program):
@@ -732,19 +751,25 @@ class RealProgram(unittest.TestCase):
             self.assertTrue(stat.S_ISCHR((root / "nulldev").lstat().st_mode))
         self.assertEqual([name for name in links if not (root / name).is_symlink()], [])
 
+    def start_through(self, *command):
+        """Makes the program start as the last word of `command`, which is given the program's arguments after it."""
+        launcher = self.player.directory / "launcher"
+        launcher.write_text("#!/bin/sh\nexec " + " ".join(map(shlex.quote, map(str, command))) + ' "$@"\n')
+        launcher.chmod(0o755)
+        self.player.vexo = launcher
+
+    def start_in_a_mount_table_of_its_own(self, mounts):
+        """Makes the program start after the shell commands `mounts`, in a mount table of its own."""
+        if self.player.run("unshare", "-m", "true").returncode != 0:
+            self.skipTest("no right to make a mount table")
+        self.start_through("unshare", "-m", "sh", "-c", f'{mounts} && exec "$0" "$@"', self.player.vexo)
+
     def test_says_why_the_folder_of_a_save_cannot_be_made(self):
         root = self.player.directory
         (root / "RO").mkdir()
         (root / "HI").mkdir()
         (root / "HI" / "demo.hi").symlink_to("../RO/sub/new/demo.hi")
-        # The program runs with a read-only file system on RO, in a mount table of its own.
-        launcher = root / "read-only-launcher"
-        mounted = 'mount -o ro -t tmpfs none RO && exec "$0" "$@"'
-        launcher.write_text(f'#!/bin/sh\nexec unshare -m sh -c \'{mounted}\' {self.player.vexo} "$@"\n')
-        launcher.chmod(0o755)
-        if self.player.run("unshare", "-m", "true").returncode != 0:
-            self.skipTest("no right to make a mount table")
-        self.player.vexo = launcher
+        self.start_in_a_mount_table_of_its_own("mount -o ro -t tmpfs none RO")
         output = self.quick_save_refused("Unable to write RO/sta/demo.0: Read-only file system", "-savepath", "RO/sta")
         self.assertIn("Unable to write HI/demo.hi: Read-only file system\n", output)
 
@@ -760,6 +785,108 @@ class RealProgram(unittest.TestCase):
         self.assertIn("samplerate = 22050", (root / "mine" / "vexo.cfg").read_text())
         self.assertTrue((root / "mine" / "demo.cfg").is_file())
         self.assertEqual(sorted(path.name for path in (root / "mine").iterdir()), ["demo.cfg", "game", "vexo.cfg"])
+
+    def test_saves_into_a_file_mounted_in_its_place(self):
+        root = self.player.directory
+        for folder in ("CFG", "HI"):
+            (root / folder).mkdir()
+        # As a container mounts a single file in place, which no other file can replace.
+        mounts = {"CFG/demo.cfg": "outside.cfg", "HI/demo.hi": "outside.hi"}
+        for inside, outside in mounts.items():
+            (root / inside).touch()
+            (root / outside).touch()
+        self.start_in_a_mount_table_of_its_own(" && ".join(f"mount --bind {o} {i}" for i, o in mounts.items()))
+        for run in (1, 2):
+            output = self.play_briefly("-soundcard", "0", to_the_title=True)
+            self.assertNotIn("Unable to write", output)
+            self.assertEqual((root / "outside.cfg").read_bytes()[:8], b"RAZEZUZ\x04", f"run {run}")
+            saved = (root / "outside.hi").read_bytes()
+            self.assertEqual((len(saved), saved[:4], int.from_bytes(saved[4:6], "big")), (8192, b"VEXO", run))
+        self.assertEqual(sorted(path.name for path in (root / "CFG").iterdir()), ["default.cfg", "demo.cfg"])
+
+    def test_saves_as_an_ordinary_user_the_files_that_it_may_write_but_not_replace(self):
+        if os.geteuid() != 0:
+            self.skipTest("only the superuser may give files away")
+        root = self.player.directory
+        self.play_briefly("-soundcard", "0", to_the_title=True)
+        nobody = pwd.getpwnam("nobody")
+        # The user's backup RAM in a folder of root's that the user may not write; root's settings of the game that
+        # the user's group may write, in a folder of the user's.
+        backup_ram, settings = root / "HI" / "demo.hi", root / "CFG" / "demo.cfg"
+        for path in (root, root / "CFG", root / "vexo.cfg", root / "CFG" / "default.cfg", backup_ram):
+            os.chown(path, nobody.pw_uid, nobody.pw_gid)
+        root.chmod(0o755)
+        os.chown(settings, 0, nobody.pw_gid)
+        settings.chmod(0o664)
+        os.utime(settings, (0, 0))
+        self.start_through("setpriv", f"--reuid={nobody.pw_uid}", f"--regid={nobody.pw_gid}", "--clear-groups",
+                           self.player.vexo)
+        output = self.play_briefly("-soundcard", "0", to_the_title=True)
+        self.assertNotIn("Unable to write", output)
+        self.assertEqual(self.boot_count(), 2)
+        owners = {path: (path.stat().st_uid, path.stat().st_gid) for path in (backup_ram, settings)}
+        self.assertEqual(owners, {backup_ram: (nobody.pw_uid, nobody.pw_gid), settings: (0, nobody.pw_gid)})
+        self.assertEqual(stat.S_IMODE(settings.stat().st_mode), 0o664)
+        self.assertGreater(settings.stat().st_mtime, 0, "the settings are saved")
+        self.assertEqual(sorted(path.name for path in (root / "HI").iterdir()), ["demo.hi"])
+
+    def test_keeps_the_access_list_and_the_attributes_of_the_files_that_it_saves(self):
+        root = self.player.directory
+        self.play_briefly("-soundcard", "0", to_the_title=True)
+        backup_ram = root / "HI" / "demo.hi"
+        backup_ram.chmod(0o640)
+        nobody = pwd.getpwnam("nobody").pw_name
+        listed = self.player.run("setfacl", "-m", f"u:{nobody}:rw", "HI/demo.hi")
+        if listed.returncode != 0:
+            self.skipTest(f"no access lists here: {listed.stderr}")
+        os.setxattr(backup_ram, "user.origin", b"mine")
+        acl_before = os.getxattr(backup_ram, "system.posix_acl_access")
+        self.play_briefly("-soundcard", "0", to_the_title=True)
+        self.assertEqual(self.boot_count(), 2)
+        self.assertEqual(stat.S_IMODE(backup_ram.stat().st_mode), 0o660, "the group's bits show the list's mask")
+        self.assertEqual(os.getxattr(backup_ram, "system.posix_acl_access"), acl_before)
+        self.assertEqual(os.getxattr(backup_ram, "user.origin"), b"mine")
+
+    def test_makes_nothing_for_a_save_that_it_refuses(self):
+        root = self.player.directory
+        for folder in ("CFG", "INP"):
+            (root / folder).mkdir()
+        (root / "INP" / "rec.inp").write_text("precious\n")
+        (root / "INP" / "rec.inp").chmod(0o444)  # refused even to the superuser, who may write any file
+        (root / "CFG" / "demo.cfg").symlink_to("newdir/")
+        output = self.play_briefly("-soundcard", "0", "-record", "rec")
+        self.assertIn("Unable to write INP/rec.inp: Permission denied\n", output)
+        self.assertIn("Unable to write CFG/demo.cfg: Is a directory\n", output)
+        self.assertEqual((root / "INP" / "rec.inp").read_text(), "precious\n")
+        self.assertEqual(sorted(path.name for path in (root / "CFG").iterdir()), ["default.cfg", "demo.cfg"])
+
+    def test_saves_while_another_program_holds_the_folder(self):
+        if os.uname().machine != "x86_64":
+            self.skipTest("the filter knows the system calls of x86-64 alone")
+        self.start_through(sys.executable, "-c", WITHOUT_NAMELESS_FILES, self.player.vexo)
+        folder = self.player.directory / "sta"
+        folder.mkdir()
+        holder = os.open(folder, os.O_RDONLY | os.O_DIRECTORY)
+        self.addCleanup(os.close, holder)
+        fcntl.flock(holder, fcntl.LOCK_EX)
+        self.player.start("demo", "-soundcard", "0")
+        self.wait_for_title()
+        self.player.press("F6")
+        wait_for("the quick state", lambda: (folder / "demo.0").exists())
+        self.player.hold("Escape", 0.3)
+        code, output = self.player.finish()
+        self.assertEqual(code, 0, output)
+        self.assertNotIn("Unable to write", output)
+
+    def test_saves_files_whose_names_are_nearly_as_long_as_a_name_may_be(self):
+        root = self.player.directory
+        (root / "sets").mkdir()
+        name = "demo_kept_under_a_long_name".ljust(240, "_")
+        (root / "sets" / name).symlink_to((root / "roms" / "demo").resolve())
+        output = self.play_briefly("-soundcard", "0", "-rompath", "sets", "-romdir", name, to_the_title=True)
+        self.assertNotIn("Unable to write", output)
+        saved = sorted(str(path.relative_to(root)) for path in root.rglob(name + ".*"))
+        self.assertEqual(saved, [f"CFG/{name}.cfg", f"HI/{name}.hi"])
 
     def test_names_the_switches_that_it_ignores(self):
         output = self.play_briefly("-frameskip", "-soundcard", "0", "-scanline")

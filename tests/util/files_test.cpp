@@ -1,10 +1,13 @@
 #include "util/files.h"
 
+#include <acl/libacl.h>
 #include <fcntl.h>
 #include <gmock/gmock.h>
+#include <grp.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sched.h>
+#include <sys/acl.h>
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
@@ -13,6 +16,7 @@
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -118,6 +122,9 @@ TEST(files, a_file_without_the_right_to_write_is_left_as_it_is_and_reported) {
         chmod("kept", mode);
         testing::internal::CaptureStdout();
         EXPECT_FALSE(replace_text_file("kept", "defaults"));
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "Unable to write kept: Permission denied\n");
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(create_file_stream("kept")) << "as an input log";
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "Unable to write kept: Permission denied\n");
         chmod("kept", 0600);
         EXPECT_EQ(read_text_file("kept"), "mine") << std::oct << mode;
@@ -382,6 +389,8 @@ TEST(files, what_is_not_a_regular_file_is_neither_written_nor_replaced) {
     fs::create_symlink("pipe", "to the pipe");
     fs::create_symlink("device", "to the device");
     fs::create_symlink("to the pipe", "to a link to the pipe");
+    fs::create_symlink("new folder/", "to a new folder");
+    fs::create_symlink("new folder/..", "above a new folder");
     const struct {
         const char* name;
         const char* reason;
@@ -390,6 +399,8 @@ TEST(files, what_is_not_a_regular_file_is_neither_written_nor_replaced) {
         {"to the pipe", "Not a regular file"},
         {"to a link to the pipe", "Not a regular file"},
         {"folder", "Is a directory"},
+        {"to a new folder", "Is a directory"},
+        {"above a new folder", "Is a directory"},
         {"to the device", "Not a regular file"},
     };
     for (const auto& one : cases) {
@@ -408,8 +419,10 @@ TEST(files, what_is_not_a_regular_file_is_neither_written_nor_replaced) {
     if (has_device) {
         EXPECT_EQ(fs::status("device").type(), fs::file_type::character);
     }
-    EXPECT_EQ(entries(), (std::set<std::string>{"pipe", "folder", "to the pipe", "to a link to the pipe",
-                                                "to the device", has_device ? "device" : "pipe"}));
+    EXPECT_EQ(entries(),
+              (std::set<std::string>{"pipe", "folder", "to the pipe", "to a link to the pipe", "to a new folder",
+                                     "above a new folder", "to the device", has_device ? "device" : "pipe"}))
+        << "a save that is refused makes no folder";
 }
 
 // The rename that saves a file makes no folder: the reason that the folder could not be made is the one to tell.
@@ -501,6 +514,162 @@ TEST(files, a_chain_of_forty_links_is_written_through_and_one_of_forty_one_is_re
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Unable to write link1: Too many levels of symbolic links\n");
     EXPECT_EQ(read_text_file("saved"), "through forty links");
     EXPECT_FALSE(read_text_file("link1")) << "as the kernel refuses it";
+}
+
+/// The raw value of an extended attribute of `path`, or nothing.
+std::optional<std::string> attribute(const fs::path& path, const char* name) {
+    std::string value(1024, '\0');
+    const ssize_t length = getxattr(path.c_str(), name, value.data(), value.size());
+    if (length < 0)
+        return std::nullopt;
+    value.resize(length);
+    return value;
+}
+
+// A user named in the file's access list may write it and its group may only read it; the mode's group bits show
+// the list's mask, which a save that lost the list would give to the group.
+TEST(files, a_replaced_file_keeps_its_access_list_and_its_extended_attributes) {
+    const temp_directory directory;
+    replace_text_file("saved", "old");
+    chmod("saved", 0640);
+    const acl_t list = acl_from_text("u::rw-,u:65534:rw-,g::r--,m::rw-,o::---");
+    const bool has_list = acl_set_file("saved", ACL_TYPE_ACCESS, list) == 0;
+    acl_free(list);
+    const bool has_attribute = setxattr("saved", "user.origin", "mine", 4, 0) == 0;
+    if (!has_list && !has_attribute)
+        GTEST_SKIP() << "this file system keeps neither access lists nor extended attributes";
+    const auto list_before = attribute("saved", "system.posix_acl_access");
+
+    for (const temporary_files way : both_ways) {
+        const int code = exit_code_of(start_saving(way, [] { return replace_text_file("saved", "new") ? 0 : 1; }));
+        EXPECT_EQ(code, 0) << name_of(way);
+        EXPECT_EQ(read_text_file("saved"), "new");
+        EXPECT_EQ(mode_of("saved"), has_list ? 0660 : 0640) << name_of(way);
+        EXPECT_EQ(attribute("saved", "system.posix_acl_access"), list_before) << name_of(way);
+        if (has_attribute) {
+            EXPECT_EQ(attribute("saved", "user.origin"), "mine") << name_of(way);
+        }
+        replace_text_file("saved", "old");
+    }
+}
+
+struct file_identity {
+    dev_t device;
+    ino_t inode;
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+    bool operator==(const file_identity&) const = default;
+};
+
+file_identity identity_of(const fs::path& path) {
+    struct stat status {};
+    stat(path.c_str(), &status);
+    return {status.st_dev, status.st_ino, status.st_uid, status.st_gid, status.st_mode & 07777};
+}
+
+// Where no new file can stand in the old one's place exactly, a save writes the file itself, as an editor does; where
+// one can, as for the user's own file in the user's own folder, the file is replaced, which a crash cannot leave half
+// written.
+TEST(files, a_file_that_no_new_file_can_replace_exactly_is_written_in_place) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only the superuser may become another user and mount";
+    const temp_directory directory;
+    chmod(".", 0755);
+    constexpr uid_t user = 65534;
+    constexpr gid_t group = 65534;
+    const struct {
+        const char* name;
+        const char* saved;
+        bool by_the_user;  // else by the superuser
+        uid_t folder_owner;
+        mode_t folder_mode;
+        uid_t file_owner;
+        gid_t file_group;
+        mode_t file_mode;
+        bool mounted_in_place;
+        bool replaced;
+    } cases[] = {
+        {"the user's file, in a folder of another's", "theirs/mine", true, 0, 0755, user, group, 0644, false, false},
+        {"another's file that the user's group may write", "ours/theirs", true, user, 0755, 0, group, 0664, false,
+         false},
+        {"a file mounted in its place", "mounts/saved", false, 0, 0755, 0, 0, 0640, true, false},
+        {"the user's file, in a folder of the user's", "own/mine", true, user, 0755, user, group, 0640, false, true},
+    };
+    for (const auto& one : cases) {
+        const fs::path folder = fs::path(one.saved).parent_path();
+        fs::create_directory(folder);
+        replace_text_file(one.saved, "the old contents, longer than the new");
+        if (one.mounted_in_place)
+            replace_text_file("outside", "the old contents, longer than the new");
+        chown(folder.c_str(), one.folder_owner, one.folder_owner);
+        chmod(folder.c_str(), one.folder_mode);
+        chown(one.saved, one.file_owner, one.file_group);
+        chmod(one.saved, one.file_mode);
+        const fs::path written = one.mounted_in_place ? "outside" : one.saved;
+        const file_identity before = identity_of(written);
+
+        const auto [code, said] = run_apart([&] {
+            if (one.mounted_in_place &&
+                (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                 mount("outside", one.saved, nullptr, MS_BIND, nullptr) != 0))
+                return 2;
+            if (one.by_the_user && (setgroups(0, nullptr) != 0 || setgid(group) != 0 || setuid(user) != 0))
+                return 2;
+            return replace_text_file(one.saved, "new") ? 0 : 1;
+        });
+        if (code == 2)
+            continue;  // no right to mount
+        EXPECT_EQ(code, 0) << one.name;
+        EXPECT_EQ(said, "") << one.name;
+        EXPECT_EQ(read_text_file(written), "new") << one.name;
+        file_identity after = identity_of(written);
+        EXPECT_EQ(after.inode != before.inode, one.replaced) << one.name;
+        after.inode = before.inode;
+        EXPECT_EQ(after, before) << one.name << ": owner, group and mode";
+        EXPECT_EQ(entries(folder), std::set<std::string>{fs::path(one.saved).filename()}) << one.name;
+    }
+}
+
+// The name of a temporary file is longer than that of its file, so for a name that leaves no room for it the
+// temporary file takes a shorter one.
+TEST(files, a_file_of_a_name_as_long_as_a_folder_takes_is_saved) {
+    const temp_directory directory;
+    for (const temporary_files way : both_ways) {
+        for (const size_t length : {200, 232, 233, 250, 255}) {
+            const std::string name(length, 'n');
+            const int code = exit_code_of(start_saving(way, [&] { return replace_text_file(name, "new") ? 0 : 1; }));
+            EXPECT_EQ(code, 0) << name_of(way) << ", " << length;
+            EXPECT_EQ(read_text_file(name), "new") << name_of(way) << ", " << length;
+            EXPECT_TRUE(replace_text_file(name, "newer")) << length << ", replaced";
+            EXPECT_EQ(entries(), std::set<std::string>{name}) << name_of(way) << ", " << length;
+            unlink(name.c_str());
+        }
+    }
+
+    // What a killed save of such a file leaves has the shortened name, and goes at the next save.
+    const std::string name(255, 'n');
+    replace_text_file(name, "old");
+    std::ofstream(std::string(255 - 23, 'n') + ".vexo-save-0123456789ab") << "half a save";
+    EXPECT_TRUE(replace_text_file(name, "new"));
+    EXPECT_EQ(entries(), std::set<std::string>{name});
+}
+
+// Where no file can be made without a name, a save holds its folder while it makes one by name; another program
+// that holds the folder must not stop the save, nor the game that waits for it.
+TEST(files, a_save_goes_on_while_another_program_holds_its_folder) {
+    const temp_directory directory;
+    replace_text_file("saved", "old");
+    const int folder = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(flock(folder, LOCK_EX), 0);
+    const pid_t writer = start_saving(temporary_files::named, [] { return replace_text_file("saved", "new") ? 0 : 1; });
+    for (int waited = 0; !has_ended(writer) && waited < 2000; ++waited)
+        usleep(10'000);
+    if (!has_ended(writer))
+        kill(writer, SIGKILL);
+    EXPECT_EQ(exit_code_of(writer), 0);
+    close(folder);
+    EXPECT_EQ(read_text_file("saved"), "new");
 }
 
 }  // namespace
