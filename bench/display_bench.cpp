@@ -7,6 +7,7 @@
 
 #include "core/drawing.h"
 #include "dos/video/blit.h"
+#include "host/video_card.h"
 #include "support/test_display.h"
 
 namespace {
@@ -23,8 +24,13 @@ void blit_frames(benchmark::State& state, const char* figure, const std::vector<
     std::mt19937 random;
     std::ranges::generate(display.bitmap->pixels, [&] { return random() % 2; });
 
-    for ([[maybe_unused]] auto frame : state)
+    // The monitor doubles a tweaked mode's picture as the card scans it out, which is a part of its cost.
+    const bool tweaked = !display.mode.vesa;
+    for ([[maybe_unused]] auto frame : state) {
         update_screen();
+        if (tweaked)
+            card_scan_out();
+    }
     report_speed(state, figure);
 }
 
@@ -44,6 +50,7 @@ void draw_text_tiles(benchmark::State& state) {
 BENCHMARK_CAPTURE(blit_frames, 8_bits, "blit_8_x_realtime", {"-depth", "8"});
 BENCHMARK_CAPTURE(blit_frames, 16_bits, "blit_16_x_realtime", {"-depth", "16"});
 BENCHMARK_CAPTURE(blit_frames, eagle, "blit_eagle_x_realtime", {"-eagle"});
+BENCHMARK_CAPTURE(blit_frames, tweaked, "blit_tweaked_x_realtime", {"-ntsc"});
 BENCHMARK(draw_text_tiles);
 
 }  // namespace

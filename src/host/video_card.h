@@ -23,6 +23,10 @@ frame_buffer& card_vesa_frame();
 uint8_t* card_vesa_line(int y);
 /// The 64 KB at 0xA0000.
 std::span<uint8_t> card_vga_memory();
+/// In a mode whose lines lie so far apart that the tube stays dark between them, the next scan out shows the line
+/// below `count` pixels of the VGA's memory from `offset` as they are, and no other there. No VGA could; the window
+/// can, and the interface asks it to under what it draws, which does not read with a dark line under every row.
+void card_vga_light_between(size_t offset, int count);
 
 void card_port_write(uint16_t port, uint8_t value);
 uint8_t card_port_read(uint16_t port);

@@ -97,22 +97,23 @@ def white(row):
     return "".join("1" if min(pixel) > 200 else "0" for pixel in row)
 
 
-# Where the default window of 640 x 480 shows the interface's pixel (0, 0), and how many pixels across and lines down
-# each takes; with scanlines only the first of the lines is the picture's.
-WINDOW_LEFT, WINDOW_TOP, SCALE = 16, 16, 2
+# Where the window shows the interface's pixel (0, 0), and how many pixels across and lines down each takes; with
+# scanlines only the first of the lines is the picture's. The default window of 640 x 480 has the doubled picture in
+# its middle; a tweaked VGA mode is as wide as the part of the picture that it shows, and the monitor doubles it.
+SCALE = 2
+DEFAULT_CORNER, TWEAKED_CORNER = (16, 16), (0, 0)
 
 
-def interface_pixels(rows, line):
+def interface_pixels(rows, line, corner=DEFAULT_CORNER):
     """The interface's pixels as `line` (0 or 1) of their lines in the window shows them, as texts of "#" for white,
     "." for black and "-" for the rest."""
 
     def dot(pixel):
         return "#" if min(pixel) > 200 else "." if max(pixel) < 48 else "-"
 
-    return [
-        "".join(dot(pixel) for pixel in row[WINDOW_LEFT::SCALE])
-        for row in rows[WINDOW_TOP + line :: SCALE][: (len(rows) - WINDOW_TOP) // SCALE]
-    ]
+    left, top = corner
+    lines = rows[top + line :: SCALE][: (len(rows) - top) // SCALE]
+    return ["".join(dot(pixel) for pixel in row[left::SCALE]) for row in lines]
 
 
 def highlighted_glyph_at(pixels, character, glyphs=interface_font()):
@@ -1030,33 +1031,44 @@ class RealProgram(unittest.TestCase):
         self.player.press("Tab", "Up", "Up", "Up", "Return")  # the menu goes round from its top to Game History
         self.message_shown("Skylark flies over the sea.")
 
-    def test_shows_a_highlighted_key_whole_over_the_scanlines(self):
-        self.player.start("demo", "-soundcard", "0")
+    def highlighted_key_shown_whole(self, *arguments, corner=DEFAULT_CORNER):
+        """Gives a key of its own to an entry of "Keys (this game)" in the mode that `arguments` ask for, and sees the
+        menu's highlight whole over the scanlines, and the game's picture with them."""
+        self.player.start("demo", "-soundcard", "0", *arguments)
         self.wait_for_title()
         self.player.press("Tab", "Down", "Return")  # Keys (this game)
         self.player.press("Return", "u")  # P1 Up gets a key of its own, which the menu highlights
 
         def shown_whole():
             rows = self.player.picture()
-            at = highlighted_glyph_at(interface_pixels(rows, 0), "U")
+            at = highlighted_glyph_at(interface_pixels(rows, 0, corner), "U")
             return at and (rows, at)
 
         rows, (x, y) = wait_for("the highlighted key", shown_whole, seconds=10)
-        across = [row[x : x + CELL_WIDTH] for row in interface_pixels(rows, 0)[y : y + CELL_HEIGHT]]
-        between = [row[x : x + CELL_WIDTH] for row in interface_pixels(rows, 1)[y : y + CELL_HEIGHT]]
+        across = [row[x : x + CELL_WIDTH] for row in interface_pixels(rows, 0, corner)[y : y + CELL_HEIGHT]]
+        between = [row[x : x + CELL_WIDTH] for row in interface_pixels(rows, 1, corner)[y : y + CELL_HEIGHT]]
         self.assertEqual(between, across, "the lines between those of the highlighted key are as its own")
-        beside_the_menu = [(row[:60] for row in interface_pixels(rows, line)[40:200]) for line in (0, 1)]
+        beside_the_menu = [(row[:60] for row in interface_pixels(rows, line, corner)[40:200]) for line in (0, 1)]
         self.assertNotEqual(set("".join(beside_the_menu[0])), {"."}, "the game's picture shows beside the menu")
         self.assertEqual(set("".join(beside_the_menu[1])), {"."}, "the game's picture keeps its scanlines")
 
         self.player.press("Escape", "Escape")  # back to the menu, and out of it
 
         def all_dark_between():
-            return set("".join(interface_pixels(self.player.picture(), 1)[:224])) == {"."}
+            return set("".join(interface_pixels(self.player.picture(), 1, corner)[:224])) == {"."}
 
         wait_for("the scanlines across the whole picture again", all_dark_between, seconds=5)
         self.player.hold("Escape", 0.3)
         self.assertEqual(self.player.finish()[0], 0)
+
+    def test_shows_a_highlighted_key_whole_over_the_scanlines(self):
+        self.highlighted_key_shown_whole()
+
+    def test_shows_a_highlighted_key_whole_over_the_scanlines_of_the_ntsc_mode(self):
+        self.highlighted_key_shown_whole("-ntsc", corner=TWEAKED_CORNER)
+
+    def test_shows_a_highlighted_key_whole_over_the_scanlines_of_a_tweaked_mode(self):
+        self.highlighted_key_shown_whole("-288x224", corner=TWEAKED_CORNER)
 
     def test_shows_a_long_failure_whole(self):
         folder = "saves_for_the_player_who_keeps_every_game_in_a_folder"

@@ -110,35 +110,66 @@ void copy_dirty_cells() {
     }
 }
 
+bool interface_marks_fit() {
+    const interface_marks& marks = display.interface;
+    return marks.width == display.bitmap->width && marks.rows.size() == static_cast<size_t>(display.bitmap->height);
+}
+
+/// Calls `visit(x, count, drawn)` for each run of line `y` of the shown window that the interface has drawn over, and
+/// for each between them that it has not.
+template <typename Visit>
+void for_each_interface_run(int y, Visit visit) {
+    const interface_marks& marks = display.interface;
+    const uint8_t* const line =
+        &marks.pixels[static_cast<size_t>(display.skiplines + y) * marks.width + display.skipcolumns];
+    const uint8_t* const end = line + display.gfx_display_columns;
+    for (const uint8_t* run = line; run != end;) {
+        const uint8_t* const run_end = std::find(run, end, !*run);
+        visit(static_cast<int>(run - line), static_cast<int>(run_end - run), *run != 0);
+        run = run_end;
+    }
+}
+
 /// The interface's text does not survive a dark line under every row, so under what it has drawn the lines are
 /// written as they would be without scanlines. Where it had drawn at the last blit and has not since, they go dark.
 template <blit_style Style>
 void fill_lines_under_interface() {
     using Pixel = pixel_of<Style.depth>;
     interface_marks& marks = display.interface;
-    if (marks.width != display.bitmap->width || marks.rows.size() != static_cast<size_t>(display.bitmap->height))
+    if (!interface_marks_fit())
         return;
     for (int y = 0; y < display.gfx_display_lines; ++y) {
-        const int row = display.skiplines + y;
-        const bool drawn = marks.rows[row];
+        const bool drawn = marks.rows[display.skiplines + y];
         if (!drawn && !marks.lines_filled[y])
             continue;
         marks.lines_filled[y] = drawn;
         const Pixel* from = source_row<Pixel>(y);
-        const uint8_t* drawn_over = &marks.pixels[static_cast<size_t>(row) * marks.width + display.skipcolumns];
-        const uint8_t* const end = drawn_over + display.gfx_display_columns;
         for (int line = 1; line < Style.scale.tall; ++line) {
             Pixel* to = screen_line<Pixel>(Style.vesa, Style.scale.tall * y + line);
-            for (const uint8_t* run = drawn_over; run != end;) {
-                const uint8_t* run_end = std::find(run, end, !*run);
-                const int x = static_cast<int>(run - drawn_over), count = static_cast<int>(run_end - run);
-                if (*run)
+            for_each_interface_run(y, [&](int x, int count, bool under) {
+                if (under)
                     widen<Style.scale.wide>(from + x, to + Style.scale.wide * x, count);
                 else
                     std::fill_n(to + Style.scale.wide * x, Style.scale.wide * count, Pixel{0});
-                run = run_end;
-            }
+            });
         }
+    }
+}
+
+/// A tweaked mode's dark lines lie between those of the card's memory, where no blit can write, so the card is asked
+/// to light them under what the interface has drawn. It darkens them again by itself.
+void light_lines_under_interface() {
+    if (!interface_marks_fit())
+        return;
+    const uint8_t* const memory = card_vga_memory().data();
+    for (int y = 0; y < display.gfx_display_lines; ++y) {
+        if (!display.interface.rows[display.skiplines + y])
+            continue;
+        const size_t line = static_cast<size_t>(screen_line<uint8_t>(false, y) - memory);
+        for_each_interface_run(y, [line](int x, int count, bool drawn) {
+            if (drawn)
+                card_vga_light_between(line + x, count);
+        });
     }
 }
 
@@ -159,6 +190,8 @@ void blit() {
         copy_area<Style>(0, 0, display.gfx_display_columns, display.gfx_display_lines);
     if constexpr (Style.fill == line_fill::dark)
         fill_lines_under_interface<Style>();
+    else if constexpr (!Style.vesa)
+        light_lines_under_interface();
 }
 
 constexpr bool cells = true, whole = false;

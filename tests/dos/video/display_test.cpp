@@ -45,6 +45,36 @@ TEST(display, the_defaults_double_the_picture_in_the_middle_of_640_by_480_with_d
                       x >= 16 && x < 16 + 608 && y >= 16 && y < 16 + 448 && y % 2 == 0 ? 7 : 0);
 }
 
+TEST(display, a_tweaked_mode_lights_its_dark_lines_under_the_interface_until_the_game_draws_again) {
+    for (const std::string mode : {"-ntsc", "-288x224", "-256x256", "-224x288"}) {
+        SCOPED_TRACE(mode);
+        test_display screen;
+        ASSERT_TRUE(screen.open({mode}));
+        std::mt19937 random(1);
+        std::ranges::generate(display.bitmap->pixels, [&] { return 1 + random() % 200; });
+        // From outside the shown window on the left to past the bitmap's bottom.
+        const rectangle drawn = {display.skipcolumns - 4, display.skipcolumns + 40, display.skiplines + 200, 1000};
+        osd_interface_mark(drawn.min_x, drawn.min_y, drawn.max_x, drawn.max_y);
+
+        for (const bool forgotten : {false, true}) {
+            osd_frame_update();
+            const frame_buffer& shown = *host.picture;
+            for (int y = 1; y < shown.height; y += 2) {
+                for (int x = 0; x < shown.width; ++x) {
+                    const int column = x / 2 - display.gfx_xoffset, row = y / 2 - display.gfx_yoffset;
+                    const bool under = !forgotten && column >= 0 && column < display.gfx_display_columns &&
+                                       row < display.gfx_display_lines && display.skipcolumns + column <= drawn.max_x &&
+                                       display.skiplines + row >= drawn.min_y;
+                    ASSERT_EQ(shown.line(y)[x], under ? shown.line(y - 1)[x] : 0)
+                        << (forgotten ? "after the game drew, " : "") << "at " << x << ", " << y;
+                    ASSERT_TRUE(!under || shown.line(y)[x]);
+                }
+            }
+            osd_interface_forget();
+        }
+    }
+}
+
 TEST(display, the_mode_and_the_routine_follow_from_the_game_and_the_options) {
     struct choice {
         int width, height;
