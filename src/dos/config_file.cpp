@@ -281,8 +281,9 @@ std::string readable_form(std::string_view written, int number, const char* file
 /// The library reads a line into a block of 256 bytes that it doubles whenever the line reaches its last byte, but
 /// it looks for room before each character as if none took more than two bytes: a character of three or four that
 /// begins within two bytes of the block's end is written past it. The allocator's slack hides that in most programs,
-/// not in all, and the character's last bytes may be lost. Blanks in front of a line move its characters clear of
-/// those ends; the library passes over them before a key or a heading, and keeps a comment or a blank line as it is.
+/// not in all, and the character's last bytes may be lost. Blanks move a line's characters clear of those ends: the
+/// library keeps a comment or a line of blanks as it is, so blanks go into it before each character that would
+/// cross; it passes over blanks in front of a key or a heading, and writes those back in a form of its own.
 constexpr size_t first_line_block = 256;
 
 /// The bytes of a character that begins with `lead`, as the library counts them: by the lead byte alone, so that the
@@ -291,34 +292,51 @@ size_t library_character_width(uint8_t lead) {
     return lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
 }
 
-bool crosses_a_line_block_end(std::string_view line) {
+/// Where the first character of `line` begins that the library would write past the end of a line block.
+std::optional<size_t> character_across_a_line_block_end(std::string_view line) {
     size_t block = first_line_block;
     for (size_t at = 0; at < line.size();) {
         const size_t width = library_character_width(static_cast<uint8_t>(line[at]));
         while (block <= at)
             block *= 2;
         if (at + 2 <= block && at + width > block)
-            return true;
+            return at;
         at += width;
     }
-    return false;
+    return std::nullopt;
 }
 
-std::string clear_of_line_block_ends(std::string line) {
-    constexpr size_t most_blanks = 16;  // every line needs three at most at one block's end, and seldom any
-    for (size_t blanks = 1; blanks <= most_blanks && crosses_a_line_block_end(line); ++blanks) {
-        if (const std::string padded = std::string(blanks, ' ') + line; !crosses_a_line_block_end(padded))
+/// A comment or a line of blanks, which the library writes back as it was given.
+std::string comment_clear_of_line_block_ends(std::string line) {
+    while (const std::optional<size_t> at = character_across_a_line_block_end(line))
+        line.insert(*at, 1, ' ');  // one or two move any character clear
+    return line;
+}
+
+/// A key or a heading. The blanks in front move every character at once, and a long line may need many.
+std::string key_clear_of_line_block_ends(std::string line) {
+    constexpr size_t most_blanks = first_line_block;
+    for (size_t blanks = 1; blanks <= most_blanks && character_across_a_line_block_end(line); ++blanks) {
+        if (std::string padded = std::string(blanks, ' ') + line; !character_across_a_line_block_end(padded))
             return padded;
     }
     return line;
+}
+
+bool is_kept_as_given(std::string_view line) {
+    const line_kind kind = kind_of(line);
+    return kind == line_kind::comment || (kind == line_kind::other && trim_blanks(line).empty());
 }
 
 /// The text that the library is given for its own `text`, each line clear of its blocks' ends.
 std::string library_input(std::string_view text) {
     std::string input;
     input.reserve(text.size());
-    for (const std::string_view line : split_lines(text))
-        input += clear_of_line_block_ends(std::string(line)) + "\n";
+    for (const std::string_view line : split_lines(text)) {
+        input += is_kept_as_given(line) ? comment_clear_of_line_block_ends(std::string(line))
+                                        : key_clear_of_line_block_ends(std::string(line));
+        input += '\n';
+    }
     return input;
 }
 
@@ -336,9 +354,8 @@ std::vector<user_line> lines_of(std::string_view text, const char* file_name) {
         text.remove_prefix(line.size() + ending.size());
         const int number = static_cast<int>(lines.size()) + 1;
         std::string readable = readable_form(line, number, file_name, under_heading);
-        if (const line_kind kind = kind_of(readable);
-            kind == line_kind::comment || (kind == line_kind::other && trim_blanks(readable).empty()))
-            readable = clear_of_line_block_ends(std::move(readable));  // the library writes it back so
+        if (is_kept_as_given(readable))
+            readable = comment_clear_of_line_block_ends(std::move(readable));  // the library writes it back so
         lines.push_back({std::string(line), std::string(ending), std::move(readable)});
         under_heading = under_heading || kind_of(lines.back().readable) == line_kind::section;
     }

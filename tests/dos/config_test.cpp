@@ -370,8 +370,8 @@ TEST_F(config, every_line_that_the_user_wrote_is_kept_as_written_and_one_that_is
          "[config]\nclock = 13\n" + std::string(100'000, 'x') + "\n[game]\nstereo = no\n",
          {"line 3: \"" + std::string(80, 'x') + "...\""}},
         {"characters across the ends of the library's blocks",
-         "[config]\nclock = 13\n#a" + repeated("\u20ac", 200) + "\nrompath = abc" + repeated("\U0001F600", 300) +
-             "\n[game]\nstereo = no\n",
+         "[config]\nclock = 13\n#aa" + repeated("\u20ac", 84) + "aa" + repeated("\u20ac", 256) + "\nrompath = abc" +
+             repeated("\U0001F600", 300) + "\n[game]\nstereo = no\n",
          {}},
     };
     for (const auto& [name, mine, passed_over] : cases) {
