@@ -239,45 +239,6 @@ std::string as_utf8(std::string_view line) {
     return text;
 }
 
-void report_passed_over(const char* file_name, int number, std::string_view line, const char* why) {
-    std::printf("%s, line %d: \"%s\" is passed over%s\n", file_name, number, config_quoted(line).c_str(), why);
-}
-
-/// What the library is given for a line, in the form in which it writes the line back. A line that it would read
-/// wrongly, or rewrite, becomes a comment; the user's own text goes back into the file in its place. The library
-/// ends a line at a lone CR as well, which for the user is a part of the line, so it sees a blank there.
-std::string readable_form(std::string_view written, int number, const char* file_name, bool under_heading) {
-    std::string text = as_utf8(written);
-    std::ranges::replace(text, '\r', ' ');
-    const std::string_view line = text, trimmed = trim_blanks(line);
-    switch (kind_of(line)) {
-        case line_kind::empty:
-        case line_kind::comment: return std::string(line);
-        case line_kind::section:
-            if (is_heading(trimmed))
-                return std::string(trimmed.substr(0, trimmed.find(']') + 1));
-            if (file_name)
-                report_passed_over(file_name, number, written,
-                                   ", and the keys under it with it: a section is named as [name]");
-            return std::string(unread_section);
-        case line_kind::other:
-            if (trimmed.empty())
-                return std::string(line);
-            if (trimmed.starts_with(';'))  // a comment too, to most people
-                return "#" + std::string(line);
-            if (std::optional<std::string> key = key_line(trimmed)) {
-                if (!under_heading && file_name)
-                    report_passed_over(file_name, number, written, ": a key is read only under a [section]");
-                return *key;
-            }
-            if (file_name)
-                report_passed_over(file_name, number, written,
-                                   ": it is neither \"name = value\", a [section] nor a # comment");
-            return "#" + std::string(line);
-    }
-    return std::string(line);
-}
-
 /// The library reads a line into a block of 256 bytes that it doubles whenever the line reaches its last byte, but
 /// it looks for room before each character as if none took more than two bytes: a character of three or four that
 /// begins within two bytes of the block's end is written past it. The allocator's slack hides that in most programs,
@@ -313,14 +274,71 @@ std::string comment_clear_of_line_block_ends(std::string line) {
     return line;
 }
 
-/// A key or a heading. The blanks in front move every character at once, and a long line may need many.
-std::string key_clear_of_line_block_ends(std::string line) {
+/// A key or a heading. The blanks in front move every character at once, and a long line may need many, or find
+/// none that serve: then nothing.
+std::optional<std::string> key_clear_of_line_block_ends(std::string line) {
     constexpr size_t most_blanks = first_line_block;
-    for (size_t blanks = 1; blanks <= most_blanks && character_across_a_line_block_end(line); ++blanks) {
+    for (size_t blanks = 0; blanks <= most_blanks; ++blanks) {
         if (std::string padded = std::string(blanks, ' ') + line; !character_across_a_line_block_end(padded))
             return padded;
     }
-    return line;
+    return std::nullopt;
+}
+
+/// Why a key or a heading that no blanks move clear is passed over.
+constexpr const char* garbled_by_the_library = "at this length the settings library garbles some of its characters";
+
+void report_passed_over(const char* file_name, int number, std::string_view line, const char* why) {
+    std::printf("%s, line %d: \"%s\" is passed over%s\n", file_name, number, config_quoted(line).c_str(), why);
+}
+
+/// What the library is given for a line, in the form in which it writes the line back. A line that it would read
+/// wrongly, or rewrite, becomes a comment; the user's own text goes back into the file in its place. The library
+/// ends a line at a lone CR as well, which for the user is a part of the line, so it sees a blank there.
+std::string readable_form(std::string_view written, int number, const char* file_name, bool under_heading) {
+    std::string text = as_utf8(written);
+    std::ranges::replace(text, '\r', ' ');
+    const std::string_view line = text, trimmed = trim_blanks(line);
+    switch (kind_of(line)) {
+        case line_kind::empty:
+        case line_kind::comment: return std::string(line);
+        case line_kind::section:
+            if (is_heading(trimmed)) {
+                const std::string heading(trimmed.substr(0, trimmed.find(']') + 1));
+                if (key_clear_of_line_block_ends(heading))
+                    return heading;
+                if (file_name)
+                    report_passed_over(
+                        file_name, number, written,
+                        format_text(", and the keys under it with it: %s", garbled_by_the_library).c_str());
+                return std::string(unread_section);
+            }
+            if (file_name)
+                report_passed_over(file_name, number, written,
+                                   ", and the keys under it with it: a section is named as [name]");
+            return std::string(unread_section);
+        case line_kind::other:
+            if (trimmed.empty())
+                return std::string(line);
+            if (trimmed.starts_with(';'))  // a comment too, to most people
+                return "#" + std::string(line);
+            if (std::optional<std::string> key = key_line(trimmed)) {
+                if (!key_clear_of_line_block_ends(*key)) {
+                    if (file_name)
+                        report_passed_over(file_name, number, written,
+                                           format_text(": %s", garbled_by_the_library).c_str());
+                    return "#" + std::string(line);
+                }
+                if (!under_heading && file_name)
+                    report_passed_over(file_name, number, written, ": a key is read only under a [section]");
+                return *key;
+            }
+            if (file_name)
+                report_passed_over(file_name, number, written,
+                                   ": it is neither \"name = value\", a [section] nor a # comment");
+            return "#" + std::string(line);
+    }
+    return std::string(line);
 }
 
 bool is_kept_as_given(std::string_view line) {
@@ -333,8 +351,9 @@ std::string library_input(std::string_view text) {
     std::string input;
     input.reserve(text.size());
     for (const std::string_view line : split_lines(text)) {
+        // The keys and headings that no blanks move clear were passed over; the library's own are short.
         input += is_kept_as_given(line) ? comment_clear_of_line_block_ends(std::string(line))
-                                        : key_clear_of_line_block_ends(std::string(line));
+                                        : key_clear_of_line_block_ends(std::string(line)).value_or(std::string(line));
         input += '\n';
     }
     return input;

@@ -373,6 +373,10 @@ TEST_F(config, every_line_that_the_user_wrote_is_kept_as_written_and_one_that_is
          "[config]\nclock = 13\n#aa" + repeated("\u20ac", 84) + "aa" + repeated("\u20ac", 256) + "\nrompath = abc" +
              repeated("\U0001F600", 300) + "\n[game]\nstereo = no\n",
          {}},
+        {"a key that no blanks move clear of them",
+         "[config]\nclock = 13\nk = " + std::string(100, 'x') + repeated("\u20ac", 300) + "xx" +
+             repeated("\u20ac", 700) + "\n[game]\nstereo = no\n",
+         {"line 3: \"k = " + std::string(76, 'x') + "...\""}},
     };
     for (const auto& [name, mine, passed_over] : cases) {
         std::ofstream("vexo.cfg", std::ios::binary) << mine;
