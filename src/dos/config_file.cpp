@@ -240,9 +240,10 @@ std::string as_utf8(std::string_view line) {
 }
 
 /// The library reads a line into a block of 256 bytes that it doubles whenever the line reaches its last byte, but
-/// it looks for room before each character as if none took more than two bytes: a character of three or four that
-/// begins within two bytes of the block's end is written past it. The allocator's slack hides that in most programs,
-/// not in all, and the character's last bytes may be lost. Blanks move a line's characters clear of those ends: the
+/// it looks for room before each character as if none took more than one: a character of several bytes that begins
+/// within two bytes of the block's end is written past it, and so is the end mark after one that fills the block at
+/// the end of the line. The allocator's slack hides that in most programs, not in all, and the character's last
+/// bytes may be lost. Blanks move a line's characters clear of those ends: the
 /// library keeps a comment or a line of blanks as it is, so blanks go into it before each character that would
 /// cross; it passes over blanks in front of a key or a heading, and writes those back in a form of its own.
 constexpr size_t first_line_block = 256;
@@ -260,7 +261,8 @@ std::optional<size_t> character_across_a_line_block_end(std::string_view line) {
         const size_t width = library_character_width(static_cast<uint8_t>(line[at]));
         while (block <= at)
             block *= 2;
-        if (at + 2 <= block && at + width > block)
+        const bool is_last = at + width >= line.size();
+        if (at + 2 <= block && (at + width > block || (is_last && at + width == block)))
             return at;
         at += width;
     }
