@@ -158,13 +158,19 @@ class Player:
             time.sleep(0.1)
 
     def snapshot(self):
-        """What F12 saves."""
+        """What F12 saves, once the keys pressed before it have been seen.
+
+        The key is pressed once: the program takes every press in turn, so a second press would leave a picture that
+        comes after this call and passes for the next one's. A press held over several frames saves one picture a
+        frame, all of which come after the keys before it; the last is the newest.
+        """
         folder = self.directory / "PCX"
-        shutil.rmtree(folder, ignore_errors=True)
+        earlier = set(folder.glob("*.pcx"))
+        self.run("xdotool", "key", "F12")
 
         def saved():
-            self.press("F12")
-            return next((read_pcx(path) for path in sorted(folder.glob("*.pcx"))), None)
+            pictures = (read_pcx(path) for path in sorted(set(folder.glob("*.pcx")) - earlier, reverse=True))
+            return next(filter(None, pictures), None)
 
         return wait_for("a snapshot", saved)
 

@@ -8,6 +8,7 @@ import ctypes
 import fcntl
 import os
 import pwd
+import random
 import re
 import shutil
 import shlex
@@ -50,6 +51,22 @@ def coin_presses(log):
     assert len(frames) % 40 == 0, "a frame of the log holds more than the port words"
     coin_down = [not frames[at + 9] & 1 for at in range(0, len(frames), 40)]
     return sum(down and not before for before, down in zip([False, *coin_down], coin_down))
+
+
+def stall_now_and_then(process, resumed):
+    """Stops `process` for up to a second at a time, as a host busy with other work can, until `resumed` is set;
+    answers the thread that does so. The pauses come from a fixed seed, so that each run meets the same ones."""
+    pauses = random.Random(7)
+
+    def stall():
+        while not resumed.wait(pauses.uniform(0.2, 2.0)):
+            process.send_signal(signal.SIGSTOP)
+            resumed.wait(pauses.uniform(0.05, 1.0))
+            process.send_signal(signal.SIGCONT)
+
+    thread = threading.Thread(target=stall, daemon=True)
+    thread.start()
+    return thread
 
 
 def click_close_button(display_name, window):
@@ -1134,43 +1151,55 @@ class RealProgram(unittest.TestCase):
         for failure in failures:
             self.assertEqual(output.count(failure + "\n"), 1, output)
 
-    def taps_are_seen(self, *pacing):
+    def taps_are_seen(self, *pacing, stalled=False):
         def tap(key):
             self.player.hold(key, 0.02)  # at -fs 11 the program sleeps for 200 ms between bursts of frames
             time.sleep(0.3)
 
         def speed_shown():
-            # A snapshot holds the text only when it is taken on a skipped frame, as nearly all are at this level.
-            def has_text(rows):
-                return sum(min(pixel) > 200 for row in rows[:12] for pixel in row[300:]) > 100
+            """Whether the window shows the speed at the top right; it does from the first frame drawn after F11."""
+            rows = self.player.picture()[WINDOW_TOP:][:12]
+            return sum(min(pixel) > 200 for row in rows for pixel in row[WINDOW_LEFT + 300 :]) > 100
 
-            return has_text(self.player.snapshot()) or has_text(self.player.snapshot())
+        def column_left_of(before):
+            """Where the plane stands once it stands left of `before`: the frames after a tap may not yet have come."""
+            column = plane_column(self.player.snapshot())
+            return column if column is not None and column < before else None
+
+        state = self.player.directory / "sta" / "demo.0"
 
         def saves_a_state():
-            state = self.player.directory / "sta" / "demo.0"
             state.unlink(missing_ok=True)
             tap("F6")
-            time.sleep(1)
-            return state.exists()
+            return wait_for("a quick state", state.exists)
+
+        def pauses(press_pause):
+            """Whether F6 saves nothing between `press_pause` and a tap of P after it. The snapshot after both is taken
+            only once the program runs again, and so has seen them."""
+            press_pause()
+            state.unlink(missing_ok=True)
+            tap("F6")
+            tap("p")
+            self.player.snapshot()
+            return not state.exists()
 
         self.player.start("demo", "-soundcard", "0", *pacing)
+        if stalled:
+            resumed = threading.Event()
+            self.addCleanup(stall_now_and_then(self.player.game, resumed).join)
+            self.addCleanup(resumed.set)  # first: the program goes on at once, and for good
         column = self.wait_for_title()
         for _ in range(4):
             tap("Left")
-            column, before = plane_column(self.player.snapshot()), column
-            self.assertLess(column, before)
+            column = wait_for("the plane to move left", lambda before=column: column_left_of(before))
         tap("F11")
-        self.assertTrue(speed_shown())
+        wait_for("the speed to show", speed_shown)
         tap("F11")
-        self.assertFalse(speed_shown())
+        wait_for("the speed to go", lambda: not speed_shown())
         self.assertTrue(saves_a_state())
-        tap("p")
-        self.assertFalse(saves_a_state(), "paused")
-        tap("p")
+        self.assertTrue(pauses(lambda: tap("p")))
         self.assertTrue(saves_a_state())
-        self.player.hold("p", 1.5)  # through the key's repeats: one press
-        self.assertFalse(saves_a_state(), "paused")
-        tap("p")
+        self.assertTrue(pauses(lambda: self.player.hold("p", 1.5)), "through the key's repeats: one press")
         self.assertTrue(saves_a_state())
         tap("Tab")
         tap("Escape")
@@ -1212,6 +1241,9 @@ class RealProgram(unittest.TestCase):
 
     def test_a_short_tap_is_seen_when_the_retrace_paces(self):
         self.taps_are_seen("-fs", "11", "-vsync")
+
+    def test_a_short_tap_is_seen_while_the_host_stalls_the_program(self):
+        self.taps_are_seen("-fs", "11", "-vsync", stalled=True)
 
 
 if __name__ == "__main__":
