@@ -1158,8 +1158,9 @@ class RealProgram(unittest.TestCase):
 
         def speed_shown():
             """Whether the window shows the speed at the top right; it does from the first frame drawn after F11."""
-            rows = self.player.picture()[WINDOW_TOP:][:12]
-            return sum(min(pixel) > 200 for row in rows for pixel in row[WINDOW_LEFT + 300 :]) > 100
+            left, top = DEFAULT_CORNER
+            rows = self.player.picture()[top:][:12]
+            return sum(min(pixel) > 200 for row in rows for pixel in row[left + 300 :]) > 100
 
         def column_left_of(before):
             """Where the plane stands once it stands left of `before`: the frames after a tap may not yet have come."""
