@@ -831,7 +831,7 @@ class RealProgram(unittest.TestCase):
         # The user's backup RAM in a folder of root's that the user may not write; root's settings of the game that
         # the user's group may write, in a folder of the user's.
         backup_ram, settings = root / "HI" / "demo.hi", root / "CFG" / "demo.cfg"
-        for path in (root, root / "CFG", root / "vexo.cfg", root / "CFG" / "default.cfg", backup_ram):
+        for path in (root, root / "CFG", root / "PCX", root / "vexo.cfg", root / "CFG" / "default.cfg", backup_ram):
             os.chown(path, nobody.pw_uid, nobody.pw_gid)
         root.chmod(0o755)
         os.chown(settings, 0, nobody.pw_gid)
