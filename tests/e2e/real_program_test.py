@@ -1056,18 +1056,21 @@ class RealProgram(unittest.TestCase):
         self.player.press("Tab", "Down", "Return")  # Keys (this game)
         self.player.press("Return", "u")  # P1 Up gets a key of its own, which the menu highlights
 
+        def beside_the_menu(rows, line):
+            return set("".join(row[:60] for row in interface_pixels(rows, line, corner)[40:200]))
+
         def shown_whole():
+            """The highlighted key, over a frame in which the game's picture shows beside the menu: the game may draw
+            a dark frame now and then, as between its screens."""
             rows = self.player.picture()
             at = highlighted_glyph_at(interface_pixels(rows, 0, corner), "U")
-            return at and (rows, at)
+            return at and beside_the_menu(rows, 0) != {"."} and (rows, at)
 
-        rows, (x, y) = wait_for("the highlighted key", shown_whole, seconds=10)
+        rows, (x, y) = wait_for("the highlighted key beside the game's picture", shown_whole, seconds=10)
         across = [row[x : x + CELL_WIDTH] for row in interface_pixels(rows, 0, corner)[y : y + CELL_HEIGHT]]
         between = [row[x : x + CELL_WIDTH] for row in interface_pixels(rows, 1, corner)[y : y + CELL_HEIGHT]]
         self.assertEqual(between, across, "the lines between those of the highlighted key are as its own")
-        beside_the_menu = [(row[:60] for row in interface_pixels(rows, line, corner)[40:200]) for line in (0, 1)]
-        self.assertNotEqual(set("".join(beside_the_menu[0])), {"."}, "the game's picture shows beside the menu")
-        self.assertEqual(set("".join(beside_the_menu[1])), {"."}, "the game's picture keeps its scanlines")
+        self.assertEqual(beside_the_menu(rows, 1), {"."}, "the game's picture keeps its scanlines")
 
         self.player.press("Escape", "Escape")  # back to the menu, and out of it
 
