@@ -10,9 +10,11 @@ physical_path() {
     physical=${physical%$'\n.'}
 }
 
-root=.
-[[ $0 != */* ]] || root=${0%/*}/
-physical_path "$root" root
+# The tree is the folder of the script itself, wherever a link to it lies; readlink's output too loses its newlines.
+script=$(readlink -f -- "${BASH_SOURCE[0]}" && echo .)
+script=${script%$'\n.'}
+root=''
+physical_path "${script%/*}/" root
 vexo=$root/build/vexo
 cartridge=$root/build/cartridge
 saves=$root/saves
@@ -20,6 +22,13 @@ saves=$root/saves
 (
     cd "$root"
     scripts/setup play
+    # CMake refuses a cache made in another place, as when the tree has been moved or copied since.
+    configured=''
+    [[ ! -f build/CMakeCache.txt ]] || configured=$(sed -n 's/^CMAKE_CACHEFILE_DIR:INTERNAL=//p' build/CMakeCache.txt)
+    if [[ -n $configured && ! $configured -ef build ]]; then
+        echo "build/ was configured in $configured, so it is configured and built again here."
+        rm -rf -- build/CMakeCache.txt build/CMakeFiles build/build.ninja
+    fi
     [[ -f build/build.ninja ]] || cmake --preset release -DVEXO_TESTS=OFF
     cmake --build --preset release --target vexo cartridge
 ) >&2

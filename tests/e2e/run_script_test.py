@@ -46,9 +46,9 @@ class RunScript(unittest.TestCase):
         (root / "build" / "build.ninja").write_text("")
         return root
 
-    def run_script(self, *arguments, cwd, tree=None, environment=os.environ):
-        environment = dict(environment, PATH=f"{self.root / 'tools'}:{os.environ['PATH']}")
-        command = [(tree or self.tree) / "run.sh", *arguments]
+    def run_script(self, *arguments, cwd, tree=None, environment=os.environ, script=None):
+        environment = dict(environment, PATH=f"{self.root / 'tools'}:{environment.get('PATH', os.environ['PATH'])}")
+        command = [script or (tree or self.tree) / "run.sh", *arguments]
         return subprocess.run(command, cwd=cwd, env=environment, capture_output=True, text=True, check=False)
 
     def give_a_cartridge(self, tree):
@@ -177,6 +177,53 @@ class RunScript(unittest.TestCase):
         self.assertNotIn("saves/", run.stderr)
         for name in ("neogeo.drv", "roms"):
             self.assertEqual((saves / name).readlink(), cartridge / name)
+
+    def test_finds_its_tree_from_itself_when_called_through_a_link(self):
+        tree = self.make_tree(self.root / "vexo\n")
+        shutil.copy(self.tree / "build" / "vexo", tree / "build" / "vexo")
+        self.give_a_cartridge(tree)
+        bin_folder = self.root / "bin"
+        bin_folder.mkdir()
+        (bin_folder / "skylark").symlink_to(tree / "run.sh")
+        (self.caller / "play").symlink_to(Path("..") / "bin" / "skylark")  # a relative link to the link
+        environment = dict(os.environ, PATH=f"{bin_folder}:{os.environ['PATH']}")
+        for script in ("skylark", "./play", bin_folder / "skylark"):
+            with self.subTest(script=script):
+                run = self.run_script("demo", "-soundcard", "0", cwd=self.caller, environment=environment,
+                                      script=script)
+                self.assertEqual(run.returncode, 0, run.stderr)
+                self.assertEqual(run.stdout.split("\0")[:-1], ["demo", "-soundcard", "0"])
+                self.assertEqual((tree / "saves" / "roms").readlink(), tree / "build" / "cartridge" / "roms")
+
+    def test_builds_again_where_the_tree_has_moved_or_been_copied(self):
+        for way in ("moved", "copied"):
+            with self.subTest(way=way):
+                tree = self.make_tree(self.root / way / "vexo")
+                (self.root / "tools" / "cmake").unlink()  # the real one builds
+                shutil.copy(self.tree / "build" / "vexo", tree / "build" / "vexo")
+                (tree / "build" / "build.ninja").unlink()
+                self.give_a_cartridge(tree)
+                # A project that CMake configures and builds in a moment, with the targets that run.sh asks for.
+                (tree / "CMakeLists.txt").write_text(
+                    "cmake_minimum_required(VERSION 3.20)\nproject(stand_in NONE)\n"
+                    "add_custom_target(vexo)\nadd_custom_target(cartridge)\n"
+                )
+                shutil.copy(RUN_SH.parent / "CMakePresets.json", tree / "CMakePresets.json")
+                run = self.run_script("demo", "-soundcard", "0", cwd=tree, tree=tree)
+                self.assertEqual(run.returncode, 0, run.stderr)
+                elsewhere = self.root / way / "elsewhere"
+                if way == "moved":
+                    tree.rename(elsewhere)
+                else:
+                    shutil.copytree(tree, elsewhere, symlinks=True)
+                run = self.run_script("demo", "-soundcard", "0", cwd=elsewhere, tree=elsewhere)
+                self.assertEqual(run.returncode, 0, run.stderr)
+                said = f"build/ was configured in {tree}/build, so it is configured and built again here.\n"
+                self.assertIn(said, run.stderr)
+                self.assertEqual(run.stdout.split("\0")[:-1], ["demo", "-soundcard", "0"])
+                run = self.run_script("demo", "-soundcard", "0", cwd=elsewhere, tree=elsewhere)
+                self.assertEqual(run.returncode, 0, run.stderr)
+                self.assertNotIn("configured in", run.stderr)
 
     def test_plays_the_cartridge_from_a_deep_folder(self):
         tree = self.deep_tree(200)
