@@ -33,13 +33,61 @@ saves=$root/saves
     cmake --build --preset release --target vexo cartridge
 ) >&2
 
-# Whether the arguments name a set of the cartridge, or a log that was recorded from one.
+utf8_byte_order_mark=$'\xef\xbb\xbf'
+
+# The entry of the folder $1 that is spelt like $2 but for case, as the program finds a file: the one of that very
+# name, else the first in byte order; into the variable $3, which stays empty where there is none.
+entry_in_any_case() {
+    local folder=$1 name=$2 entry spelt LC_ALL=C
+    local -n entry_found=$3
+    entry_found=$folder/$name
+    [[ ! -e $entry_found ]] || return 0
+    entry_found=''
+    for entry in "$folder"/*; do
+        spelt=${entry##*/}
+        if [[ ${spelt,,} == "${name,,}" && -e $entry ]]; then
+            entry_found=$entry
+            return
+        fi
+    done
+}
+
+# Whether the file $1 of game definitions has a section for the game $2, as the program looks for one: a word
+# "[name]" anywhere in it, in any case, and at its start after the byte-order mark that some editors write.
+defines_game() {
+    local LC_ALL=C
+    grep -aqiE "(^(${utf8_byte_order_mark})?|[[:space:]])\[$2\]([[:space:]]|\$)" -- "$1"
+}
+
+# Whether the arguments name a set of the cartridge, or a log that was recorded from one; the game into $game. A game
+# that a neogeo.drv of the working folder defines is the player's.
 names_the_cartridge() {
-    [[ ! -f neogeo.drv ]] || return 1
+    local argument found definitions logs=''
+    entry_in_any_case . neogeo.drv definitions
+    [[ ! -d $saves ]] || entry_in_any_case "$saves" INP logs
     for argument; do
-        [[ $argument =~ ^[[:alnum:]_]+$ && (-d $cartridge/roms/$argument || -f $saves/INP/$argument.inp) ]] && return
+        [[ $argument =~ ^[[:alnum:]_]+$ ]] || continue
+        entry_in_any_case "$cartridge/roms" "$argument" found
+        [[ -d $found || -z $logs ]] || entry_in_any_case "$logs" "$argument.inp" found
+        if [[ -d $found ]]; then
+            game=$argument
+        elif [[ -f $found && $found == *.[iI][nN][pP] ]]; then
+            logged_game "$found" game
+        else
+            continue
+        fi
+        [[ -n $definitions && -n $game ]] && defines_game "$definitions" "$game" || return 0
     done
     return 1
+}
+
+# The game that the input log $1 was recorded from, as its header names it, into the variable $2: the short name that
+# its first 32 bytes hold; else nothing.
+logged_game() {
+    local LC_ALL=C
+    local -n logged=$2
+    IFS= read -r -d '' -n 32 logged <"$1" || true
+    [[ $logged =~ ^[[:alnum:]_]+$ ]] || logged=''
 }
 
 # The program reads the first 255 characters of a list of ROM or sample folders.
@@ -169,6 +217,7 @@ play_cartridge() {
     exec "$vexo" -soundcard 0 "${arguments[@]}"
 }
 
+game=''
 if (($#)); then
     names_the_cartridge "$@" || exec "$vexo" "$@"
     play_cartridge "$@"

@@ -63,6 +63,16 @@ class RunScript(unittest.TestCase):
         self.assertEqual(run.returncode, 0, run.stderr)
         return run.stdout.split("\0")[:-1]
 
+    def where_it_plays(self, *arguments, cwd=None, tree=None):
+        """The folder in which the program runs, and what it is given, when the player gives `arguments`."""
+        tree = tree or self.tree
+        self.give_a_cartridge(tree)
+        write_program(tree / "build" / "vexo", 'printf "%s\\0" "$PWD" "$@"\n')
+        run = self.run_script(*arguments, cwd=cwd or self.caller, tree=tree)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        folder, *given = run.stdout.split("\0")[:-1]
+        return Path(folder), given
+
     def deep_tree(self, depth):
         """A tree in a folder whose path has `depth` characters, with the stand-in program."""
         folder = self.root / "deep"
@@ -224,6 +234,34 @@ class RunScript(unittest.TestCase):
                 run = self.run_script("demo", "-soundcard", "0", cwd=elsewhere, tree=elsewhere)
                 self.assertEqual(run.returncode, 0, run.stderr)
                 self.assertNotIn("configured in", run.stderr)
+
+    def test_takes_the_games_name_in_any_case(self):
+        saves = self.tree / "saves"
+        (saves / "INP").mkdir(parents=True)
+        (saves / "INP" / "mylog.inp").write_bytes(b"demo".ljust(32, b"\0"))
+        for arguments in (["DEMO"], ["Demo", "-soundcard", "0"], ["-playback", "MyLog"]):
+            with self.subTest(arguments=arguments):
+                folder, given = self.where_it_plays(*arguments)
+                self.assertEqual(folder, saves)
+                self.assertEqual(given[-len(arguments) :], arguments)
+
+    def test_plays_skylark_from_a_folder_whose_neogeo_drv_lacks_the_game(self):
+        saves = self.tree / "saves"
+        (saves / "INP").mkdir(parents=True)
+        (saves / "INP" / "mylog.inp").write_bytes(b"demo".ljust(32, b"\0"))
+        for name, definitions, arguments, where in (
+            ("neogeo.drv", "[mine]\nNOCLONE\nDemo of mine\n", ["demo", "-eagle"], saves),
+            ("neogeo.drv", "[mine]\nNOCLONE\n", ["-playback", "mylog"], saves),
+            ("neogeo.drv", "[mine]\n[DEMO]\nNOCLONE\n", ["demo", "-eagle"], self.caller),
+            ("neogeo.drv", "[mine]\n[DEMO]\nNOCLONE\n", ["-playback", "mylog"], self.caller),
+            ("NeoGeo.Drv", "\ufeff[demo]\r\nNOCLONE\r\n", ["demo", "-eagle"], self.caller),  # as the program finds it
+        ):
+            with self.subTest(name=name, definitions=definitions, arguments=arguments):
+                for old in self.caller.glob("*"):
+                    old.unlink()
+                (self.caller / name).write_bytes(definitions.encode())
+                folder, given = self.where_it_plays(*arguments)
+                self.assertEqual((folder, given[-2:]), (where, arguments))
 
     def test_plays_the_cartridge_from_a_deep_folder(self):
         tree = self.deep_tree(200)
