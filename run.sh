@@ -160,12 +160,25 @@ folder_list() {
     fi
 }
 
+# Whether $1 in $saves, the working folder, is a link that an earlier run made: to the cartridge's file of that name in
+# this tree, or in a tree that is no longer there, as after the tree was moved. Its target goes into the variable $2.
+made_by_a_run() {
+    local name=$1 tree
+    local -n link_target=$2
+    [[ -L $name ]] || return 1
+    link_target=$(readlink -- "$name" && echo .)
+    link_target=${link_target%$'\n.'}
+    [[ $link_target == */build/cartridge/"$name" ]] || return 1
+    tree=${link_target%/build/cartridge/"$name"}
+    [[ $tree -ef $root || ! -e ${tree:-/} ]]
+}
+
 # Links the cartridge's file $1 into $saves, the working folder, unless something that an earlier run did not make
-# is there: a file of the player's stays as it is, and the game is played with it.
+# is there: a file or a link of the player's stays as it is, and the game is played with it.
 link_from_saves() {
-    local name=$1
-    if [[ -L $name && $(readlink -- "$name") == */build/cartridge/"$name" ]]; then
-        [[ $(readlink -- "$name") == "$cartridge/$name" ]] || ln -sfn -- "$cartridge/$name" "$name"
+    local name=$1 target
+    if made_by_a_run "$name" target; then
+        [[ $target == "$cartridge/$name" ]] || ln -sfn -- "$cartridge/$name" "$name"
     elif [[ -e $name || -L $name ]]; then
         echo "saves/$name is not the link to the cartridge's $name that run.sh makes, so it stays as it is and the" \
             "game is played with it." >&2

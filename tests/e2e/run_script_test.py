@@ -263,6 +263,34 @@ class RunScript(unittest.TestCase):
                 folder, given = self.where_it_plays(*arguments)
                 self.assertEqual((folder, given[-2:]), (where, arguments))
 
+    def test_renews_only_the_links_that_it_made(self):
+        self.give_a_cartridge(self.tree)
+        cartridge = self.tree / "build" / "cartridge"
+        other = self.make_tree(self.root / "other")
+        self.give_a_cartridge(other)
+        (self.root / "this").symlink_to(self.tree)
+        saves = self.tree / "saves"
+        saves.mkdir()
+        for place, kept in (
+            (other, True),  # another tree's, which is there
+            (self.root / "this", False),  # this tree's, by another path
+            (self.root / "gone", False),  # a tree's that is no longer there
+        ):
+            with self.subTest(place=place):
+                for name in ("roms", "neogeo.drv"):
+                    (saves / name).unlink(missing_ok=True)
+                    (saves / name).symlink_to(place / "build" / "cartridge" / name)
+                run = self.run_script("demo", "-soundcard", "0", cwd=self.caller)
+                self.assertEqual(run.returncode, 0, run.stderr)
+                for name in ("roms", "neogeo.drv"):
+                    said = f"saves/{name} is not the link to the cartridge's {name} that run.sh makes"
+                    if kept:
+                        self.assertEqual((saves / name).readlink(), place / "build" / "cartridge" / name)
+                        self.assertIn(said, run.stderr)
+                    else:
+                        self.assertEqual((saves / name).resolve(), cartridge / name)
+                        self.assertNotIn(said, run.stderr)
+
     def test_plays_the_cartridge_from_a_deep_folder(self):
         tree = self.deep_tree(200)
         (tree / "build" / "vexo").unlink()
