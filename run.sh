@@ -187,9 +187,52 @@ link_from_saves() {
     fi
 }
 
+# The text $1 without the blanks around it, as the program trims a name or a value, into the variable $2.
+trimmed() {
+    local text=$1 LC_ALL=C
+    local -n trimmed_text=$2
+    trimmed_text=${text#"${text%%[![:space:]]*}"}
+    trimmed_text=${trimmed_text%"${trimmed_text##*[![:space:]]}"}
+}
+
+# The sound device that the settings file $1 chooses for the game $2, as the program reads the file, into the variable
+# $3. The first "soundcard" under a [config] heading counts, then the first under the game's own, each where it is a
+# whole number, in C's notation; headings and names are read in any case, a key before the first heading or under one
+# that is not "[name]" is not read, and a CR within a line is a blank. Nothing where the file does not choose, or
+# chooses -1, which asks.
+chosen_soundcard() {
+    local path=$1 game=${2,,} line section='' name value mark=$utf8_byte_order_mark LC_ALL=C
+    local heading='^\[([^][:space:]#=;[]+)\][[:space:]]*(#.*)?$' whole='^[-+]?(0[xX][[:xdigit:]]+|0[0-7]*|[1-9][0-9]*)$'
+    local -A first=()
+    local -n chosen=$3
+    chosen=''
+    [[ -f $path && -r $path ]] || return 0
+    while IFS= read -r line || [[ -n $line ]]; do
+        line=${line#"$mark"}
+        mark=''  # only the file's start may hold one
+        line=${line%$'\r'}
+        trimmed "${line//$'\r'/ }" line
+        if [[ $line == '['* ]]; then
+            [[ $line =~ $heading ]] && section=${BASH_REMATCH[1],,} || section=' '
+        elif [[ -n $section && ($section == config || $section == "$game") && $line == *=* && $line != [\#\;]* ]]; then
+            trimmed "${line%%=*}" name
+            [[ ${line#*=} =~ ^[=[:space:]]*(.*)$ ]]
+            trimmed "${BASH_REMATCH[1]}" value
+            if [[ ${name,,} == soundcard && -n $value && ! -v first[$section] ]]; then
+                first[$section]=$value
+            fi
+        fi
+    done <"$path"
+    for section in config ${game:+"$game"}; do
+        [[ ! ${first[$section]:-} =~ $whole ]] || chosen=${first[$section]}
+    done
+    [[ ! $chosen =~ ^-(0*1|0[xX]0*1)$ ]] || chosen=''
+}
+
 # Plays in a directory that outlives build/, with sound when there is a device. Paths stay relative to the caller.
 play_cartridge() {
     local arguments=() previous='' name awaited='' argument status=0 from_saves saves_path working_path asked=''
+    local settings=vexo.cfg
     mkdir -p "$saves"
     physical_path "$saves" saves_path
     physical_path . working_path
@@ -210,6 +253,7 @@ play_cartridge() {
             cheatfile | cf) awaited=files ;;
             hi | cfg | pcx | sta | inp | savepath | combopath) awaited=folder ;;
             soundcard) asked=yes awaited='' ;;
+            ignorecfg) [[ $argument != -* ]] || settings='' ;;  # read only in this form, before the others
             *) awaited='' ;;
         esac
     done
@@ -219,6 +263,7 @@ play_cartridge() {
     link_from_saves neogeo.drv
     find "$cartridge" -maxdepth 1 -name 'CHEAT.*' -exec cp -n {} . ';'
 
+    [[ -n $asked || -z $settings ]] || chosen_soundcard "$settings" "$game" asked
     [[ -z $asked ]] || exec "$vexo" "${arguments[@]}"
     # What the program says is kept outside saves/, where any name may be the player's.
     console=$(mktemp "${TMPDIR:-/tmp}/vexo-console.XXXXXX")
@@ -251,4 +296,5 @@ cat <<'KEYS'
   1  start              left Ctrl  go faster   P    pause          Esc  quit
 
 KEYS
+game=demo
 play_cartridge demo

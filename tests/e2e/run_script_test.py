@@ -291,6 +291,35 @@ class RunScript(unittest.TestCase):
                         self.assertEqual((saves / name).resolve(), cartridge / name)
                         self.assertNotIn(said, run.stderr)
 
+    def test_asks_for_sound_only_where_neither_the_command_line_nor_the_settings_choose(self):
+        self.give_a_cartridge(self.tree)
+        settings = self.tree / "saves" / "vexo.cfg"
+        settings.parent.mkdir()
+        for text, arguments, asks in (
+            (None, [], True),
+            ("[config]\nsoundcard = 0\n", [], False),
+            ("\ufeff[CONFIG]  # mine\r\n  SoundCard=0x0  \r\n", [], False),  # as the program reads names and numbers
+            ("[config]\nsoundcard = 2\n[config]\nsoundcard = 0\n", [], False),  # the first one counts
+            ("[config]\nsoundcard = -1\n", [], True),  # the default, which asks
+            ("[config]\nsoundcard = none\n", [], True),  # which the program passes over
+            ("[config]\n# soundcard = 0\n", [], True),
+            ("soundcard = 0\n[config]\n", [], True),  # no key is read before the first section
+            ("[ config ]\nsoundcard = 0\n", [], True),  # a heading that the program does not read
+            ("[other]\nsoundcard = 0\n", [], True),
+            ("[Demo]\nsoundcard = 0\n", [], False),  # the game's own section
+            ("[config]\nsoundcard = 0\n[demo]\nsoundcard = -1\n", [], True),
+            ("[config]\nsoundcard = 0\n", ["-ignorecfg"], True),
+            ("[config]\nsoundcard = 0\n", ["-SoundCard", "1"], False),
+        ):
+            with self.subTest(text=text, arguments=arguments):
+                settings.unlink(missing_ok=True)
+                if text is not None:
+                    settings.write_bytes(text.encode())
+                run = self.run_script("demo", *arguments, cwd=self.caller)
+                self.assertEqual(run.returncode, 0, run.stderr)
+                given = run.stdout.split("\0")[:-1]
+                self.assertEqual(given, (["-soundcard", "1"] if asks else []) + ["demo", *arguments])
+
     def test_plays_the_cartridge_from_a_deep_folder(self):
         tree = self.deep_tree(200)
         (tree / "build" / "vexo").unlink()
