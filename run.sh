@@ -10,9 +10,11 @@ physical_path() {
     physical=${physical%$'\n.'}
 }
 
-root=.
-[[ $0 != */* ]] || root=${0%/*}/
-physical_path "$root" root
+# The tree is the folder of the script itself, wherever a link to it lies; readlink's output too loses its newlines.
+script=$(readlink -f -- "${BASH_SOURCE[0]}" && echo .)
+script=${script%$'\n.'}
+root=''
+physical_path "${script%/*}/" root
 vexo=$root/build/vexo
 cartridge=$root/build/cartridge
 saves=$root/saves
@@ -20,17 +22,72 @@ saves=$root/saves
 (
     cd "$root"
     scripts/setup play
+    # CMake refuses a cache made in another place, as when the tree has been moved or copied since.
+    configured=''
+    [[ ! -f build/CMakeCache.txt ]] || configured=$(sed -n 's/^CMAKE_CACHEFILE_DIR:INTERNAL=//p' build/CMakeCache.txt)
+    if [[ -n $configured && ! $configured -ef build ]]; then
+        echo "build/ was configured in $configured, so it is configured and built again here."
+        rm -rf -- build/CMakeCache.txt build/CMakeFiles build/build.ninja
+    fi
     [[ -f build/build.ninja ]] || cmake --preset release -DVEXO_TESTS=OFF
     cmake --build --preset release --target vexo cartridge
 ) >&2
 
-# Whether the arguments name a set of the cartridge, or a log that was recorded from one.
+utf8_byte_order_mark=$'\xef\xbb\xbf'
+
+# The entry of the folder $1 that is spelt like $2 but for case, as the program finds a file: the one of that very
+# name, else the first in byte order; into the variable $3, which stays empty where there is none.
+entry_in_any_case() {
+    local folder=$1 name=$2 entry spelt LC_ALL=C
+    local -n entry_found=$3
+    entry_found=$folder/$name
+    [[ ! -e $entry_found ]] || return 0
+    entry_found=''
+    for entry in "$folder"/*; do
+        spelt=${entry##*/}
+        if [[ ${spelt,,} == "${name,,}" && -e $entry ]]; then
+            entry_found=$entry
+            return
+        fi
+    done
+}
+
+# Whether the file $1 of game definitions has a section for the game $2, as the program looks for one: a word
+# "[name]" anywhere in it, in any case, and at its start after the byte-order mark that some editors write.
+defines_game() {
+    local LC_ALL=C
+    grep -aqiE "(^(${utf8_byte_order_mark})?|[[:space:]])\[$2\]([[:space:]]|\$)" -- "$1"
+}
+
+# Whether the arguments name a set of the cartridge, or a log that was recorded from one; the game into $game. A game
+# that a neogeo.drv of the working folder defines is the player's.
 names_the_cartridge() {
-    [[ ! -f neogeo.drv ]] || return 1
+    local argument found definitions logs=''
+    entry_in_any_case . neogeo.drv definitions
+    [[ ! -d $saves ]] || entry_in_any_case "$saves" INP logs
     for argument; do
-        [[ $argument =~ ^[[:alnum:]_]+$ && (-d $cartridge/roms/$argument || -f $saves/INP/$argument.inp) ]] && return
+        [[ $argument =~ ^[[:alnum:]_]+$ ]] || continue
+        entry_in_any_case "$cartridge/roms" "$argument" found
+        [[ -d $found || -z $logs ]] || entry_in_any_case "$logs" "$argument.inp" found
+        if [[ -d $found ]]; then
+            game=$argument
+        elif [[ -f $found && $found == *.[iI][nN][pP] ]]; then
+            logged_game "$found" game
+        else
+            continue
+        fi
+        [[ -n $definitions && -n $game ]] && defines_game "$definitions" "$game" || return 0
     done
     return 1
+}
+
+# The game that the input log $1 was recorded from, as its header names it, into the variable $2: the short name that
+# its first 32 bytes hold; else nothing.
+logged_game() {
+    local LC_ALL=C
+    local -n logged=$2
+    IFS= read -r -d '' -n 32 logged <"$1" || true
+    [[ $logged =~ ^[[:alnum:]_]+$ ]] || logged=''
 }
 
 # The program reads the first 255 characters of a list of ROM or sample folders.
@@ -103,12 +160,25 @@ folder_list() {
     fi
 }
 
+# Whether $1 in $saves, the working folder, is a link that an earlier run made: to the cartridge's file of that name in
+# this tree, or in a tree that is no longer there, as after the tree was moved. Its target goes into the variable $2.
+made_by_a_run() {
+    local name=$1 tree
+    local -n link_target=$2
+    [[ -L $name ]] || return 1
+    link_target=$(readlink -- "$name" && echo .)
+    link_target=${link_target%$'\n.'}
+    [[ $link_target == */build/cartridge/"$name" ]] || return 1
+    tree=${link_target%/build/cartridge/"$name"}
+    [[ $tree -ef $root || ! -e ${tree:-/} ]]
+}
+
 # Links the cartridge's file $1 into $saves, the working folder, unless something that an earlier run did not make
-# is there: a file of the player's stays as it is, and the game is played with it.
+# is there: a file or a link of the player's stays as it is, and the game is played with it.
 link_from_saves() {
-    local name=$1
-    if [[ -L $name && $(readlink -- "$name") == */build/cartridge/"$name" ]]; then
-        [[ $(readlink -- "$name") == "$cartridge/$name" ]] || ln -sfn -- "$cartridge/$name" "$name"
+    local name=$1 target
+    if made_by_a_run "$name" target; then
+        [[ $target == "$cartridge/$name" ]] || ln -sfn -- "$cartridge/$name" "$name"
     elif [[ -e $name || -L $name ]]; then
         echo "saves/$name is not the link to the cartridge's $name that run.sh makes, so it stays as it is and the" \
             "game is played with it." >&2
@@ -117,9 +187,52 @@ link_from_saves() {
     fi
 }
 
+# The text $1 without the blanks around it, as the program trims a name or a value, into the variable $2.
+trimmed() {
+    local text=$1 LC_ALL=C
+    local -n trimmed_text=$2
+    trimmed_text=${text#"${text%%[![:space:]]*}"}
+    trimmed_text=${trimmed_text%"${trimmed_text##*[![:space:]]}"}
+}
+
+# The sound device that the settings file $1 chooses for the game $2, as the program reads the file, into the variable
+# $3. The first "soundcard" under a [config] heading counts, then the first under the game's own, each where it is a
+# whole number, in C's notation; headings and names are read in any case, a key before the first heading or under one
+# that is not "[name]" is not read, and a CR within a line is a blank. Nothing where the file does not choose, or
+# chooses -1, which asks.
+chosen_soundcard() {
+    local path=$1 game=${2,,} line section='' name value mark=$utf8_byte_order_mark LC_ALL=C
+    local heading='^\[([^][:space:]#=;[]+)\][[:space:]]*(#.*)?$' whole='^[-+]?(0[xX][[:xdigit:]]+|0[0-7]*|[1-9][0-9]*)$'
+    local -A first=()
+    local -n chosen=$3
+    chosen=''
+    [[ -f $path && -r $path ]] || return 0
+    while IFS= read -r line || [[ -n $line ]]; do
+        line=${line#"$mark"}
+        mark=''  # only the file's start may hold one
+        line=${line%$'\r'}
+        trimmed "${line//$'\r'/ }" line
+        if [[ $line == '['* ]]; then
+            [[ $line =~ $heading ]] && section=${BASH_REMATCH[1],,} || section=' '
+        elif [[ -n $section && ($section == config || $section == "$game") && $line == *=* && $line != [\#\;]* ]]; then
+            trimmed "${line%%=*}" name
+            [[ ${line#*=} =~ ^[=[:space:]]*(.*)$ ]]
+            trimmed "${BASH_REMATCH[1]}" value
+            if [[ ${name,,} == soundcard && -n $value && ! -v first[$section] ]]; then
+                first[$section]=$value
+            fi
+        fi
+    done <"$path"
+    for section in config ${game:+"$game"}; do
+        [[ ! ${first[$section]:-} =~ $whole ]] || chosen=${first[$section]}
+    done
+    [[ ! $chosen =~ ^-(0*1|0[xX]0*1)$ ]] || chosen=''
+}
+
 # Plays in a directory that outlives build/, with sound when there is a device. Paths stay relative to the caller.
 play_cartridge() {
     local arguments=() previous='' name awaited='' argument status=0 from_saves saves_path working_path asked=''
+    local settings=vexo.cfg
     mkdir -p "$saves"
     physical_path "$saves" saves_path
     physical_path . working_path
@@ -140,6 +253,7 @@ play_cartridge() {
             cheatfile | cf) awaited=files ;;
             hi | cfg | pcx | sta | inp | savepath | combopath) awaited=folder ;;
             soundcard) asked=yes awaited='' ;;
+            ignorecfg) [[ $argument != -* ]] || settings='' ;;  # read only in this form, before the others
             *) awaited='' ;;
         esac
     done
@@ -149,6 +263,7 @@ play_cartridge() {
     link_from_saves neogeo.drv
     find "$cartridge" -maxdepth 1 -name 'CHEAT.*' -exec cp -n {} . ';'
 
+    [[ -n $asked || -z $settings ]] || chosen_soundcard "$settings" "$game" asked
     [[ -z $asked ]] || exec "$vexo" "${arguments[@]}"
     # What the program says is kept outside saves/, where any name may be the player's.
     console=$(mktemp "${TMPDIR:-/tmp}/vexo-console.XXXXXX")
@@ -160,6 +275,7 @@ play_cartridge() {
     exec "$vexo" -soundcard 0 "${arguments[@]}"
 }
 
+game=''
 if (($#)); then
     names_the_cartridge "$@" || exec "$vexo" "$@"
     play_cartridge "$@"
@@ -180,4 +296,5 @@ cat <<'KEYS'
   1  start              left Ctrl  go faster   P    pause          Esc  quit
 
 KEYS
+game=demo
 play_cartridge demo

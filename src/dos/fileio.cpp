@@ -6,6 +6,7 @@
 
 #include "core/crc32.h"
 #include "core/machine.h"
+#include "dos/config_file.h"
 #include "util/bytes.h"
 #include "util/files.h"
 #include "util/log.h"
@@ -40,7 +41,11 @@ struct search_state {
     std::vector<std::string> sample_paths;
     std::list<file_cache_entry> cache;  // most recently used first
     size_t cache_size = 0;
+    std::vector<std::string> cut_lists;  // "key = list" of those whose end has been named
 } search;
+
+/// So much of a list of folders is read; settings files that hold a longer one were written for that.
+constexpr size_t path_list_length = 255;
 
 /// Every ROM of a set asks after the same few directories and archives.
 file_cache_entry file_stat_cached(const std::string& query) {
@@ -153,13 +158,22 @@ void note_write_failure(osd_file& file) {
         report_write_failure(file.written_path, errno);
 }
 
+/// The end of a list that is not read is named, once: the front end sets the lists again for each game it checks.
+void name_cut_end(const char* key, std::string_view list) {
+    const std::string setting = std::string(key) + " = " + std::string(list);
+    if (list.size() <= path_list_length || std::ranges::find(search.cut_lists, setting) != search.cut_lists.end())
+        return;
+    search.cut_lists.push_back(setting);
+    std::printf("%s is read to its first %zu characters, so \"%s\" at its end is passed over\n", key, path_list_length,
+                config_quoted(list.substr(path_list_length)).c_str());
+}
+
 }  // namespace
 
 std::vector<std::string> path_list_split(std::string_view list) {
-    constexpr size_t max_length = 255;
     constexpr size_t max_items = 20;
     std::vector<std::string> items;
-    for (const std::string_view item : split(list.substr(0, max_length), ';')) {
+    for (const std::string_view item : split(list.substr(0, path_list_length), ';')) {
         if (!item.empty() && items.size() < max_items)
             items.emplace_back(item);
     }
@@ -171,6 +185,8 @@ fs::path input_log_path(std::string_view name) {
 }
 
 void fileio_set_paths(std::string_view rom_paths, std::string_view sample_paths) {
+    name_cut_end("rompath", rom_paths);
+    name_cut_end("samplepath", sample_paths);
     search.rom_paths = path_list_split(rom_paths);
     search.sample_paths = path_list_split(sample_paths);
     if (search.cache_size == 0) {

@@ -951,6 +951,28 @@ class RealProgram(unittest.TestCase):
             output = self.play_briefly("-soundcard", "0", "-fs", value)
             self.assertIn(f"-fs {value}: frameskip goes from 0 to 11, so {used} is used\n", output)
 
+    def test_names_the_end_of_a_list_of_folders_that_it_does_not_read(self):
+        # The sets are in the last folder, of which only the first letter lies within the characters that are read.
+        folders = ";".join(["elsewhere" * 14] * 2 + ["roms"])
+        settings = f"[config]\nsoundcard = 0\n[directory]\nsamplepath = {folders}\n"
+        (self.player.directory / "vexo.cfg").write_text(settings)
+        run = subprocess.run(
+            [self.player.vexo, "demo", "-rompath", folders],
+            cwd=self.player.directory,
+            env=self.player.environment,
+            stdin=subprocess.DEVNULL,
+            stdout=subprocess.PIPE,
+            stderr=subprocess.STDOUT,
+            text=True,
+            timeout=30,
+            check=False,
+        )
+        self.assertEqual((len(folders), run.returncode), (258, 1), run.stdout)
+        self.assertIn("Unable to open ROM", run.stdout)
+        for key in ("rompath", "samplepath"):
+            said = f'{key} is read to its first 255 characters, so "oms" at its end is passed over\n'
+            self.assertIn(said, run.stdout)
+
     def test_quotes_control_characters_as_escapes(self):
         (self.player.directory / "vexo.cfg").write_bytes(
             b"[config]\nsoundcard = 0\njunk \x1b]0;owned\x07\x1b[2J here\n\0\0\0\nhalf\rway\nbad \xff\xc2\x9b byte\n"

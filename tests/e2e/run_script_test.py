@@ -46,9 +46,9 @@ class RunScript(unittest.TestCase):
         (root / "build" / "build.ninja").write_text("")
         return root
 
-    def run_script(self, *arguments, cwd, tree=None, environment=os.environ):
-        environment = dict(environment, PATH=f"{self.root / 'tools'}:{os.environ['PATH']}")
-        command = [(tree or self.tree) / "run.sh", *arguments]
+    def run_script(self, *arguments, cwd, tree=None, environment=os.environ, script=None):
+        environment = dict(environment, PATH=f"{self.root / 'tools'}:{environment.get('PATH', os.environ['PATH'])}")
+        command = [script or (tree or self.tree) / "run.sh", *arguments]
         return subprocess.run(command, cwd=cwd, env=environment, capture_output=True, text=True, check=False)
 
     def give_a_cartridge(self, tree):
@@ -62,6 +62,16 @@ class RunScript(unittest.TestCase):
         run = self.run_script("demo", "-soundcard", "0", *arguments, cwd=cwd or self.caller, tree=tree)
         self.assertEqual(run.returncode, 0, run.stderr)
         return run.stdout.split("\0")[:-1]
+
+    def where_it_plays(self, *arguments, cwd=None, tree=None):
+        """The folder in which the program runs, and what it is given, when the player gives `arguments`."""
+        tree = tree or self.tree
+        self.give_a_cartridge(tree)
+        write_program(tree / "build" / "vexo", 'printf "%s\\0" "$PWD" "$@"\n')
+        run = self.run_script(*arguments, cwd=cwd or self.caller, tree=tree)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        folder, *given = run.stdout.split("\0")[:-1]
+        return Path(folder), given
 
     def deep_tree(self, depth):
         """A tree in a folder whose path has `depth` characters, with the stand-in program."""
@@ -177,6 +187,138 @@ class RunScript(unittest.TestCase):
         self.assertNotIn("saves/", run.stderr)
         for name in ("neogeo.drv", "roms"):
             self.assertEqual((saves / name).readlink(), cartridge / name)
+
+    def test_finds_its_tree_from_itself_when_called_through_a_link(self):
+        tree = self.make_tree(self.root / "vexo\n")
+        shutil.copy(self.tree / "build" / "vexo", tree / "build" / "vexo")
+        self.give_a_cartridge(tree)
+        bin_folder = self.root / "bin"
+        bin_folder.mkdir()
+        (bin_folder / "skylark").symlink_to(tree / "run.sh")
+        (self.caller / "play").symlink_to(Path("..") / "bin" / "skylark")  # a relative link to the link
+        environment = dict(os.environ, PATH=f"{bin_folder}:{os.environ['PATH']}")
+        for script in ("skylark", "./play", bin_folder / "skylark"):
+            with self.subTest(script=script):
+                run = self.run_script("demo", "-soundcard", "0", cwd=self.caller, environment=environment,
+                                      script=script)
+                self.assertEqual(run.returncode, 0, run.stderr)
+                self.assertEqual(run.stdout.split("\0")[:-1], ["demo", "-soundcard", "0"])
+                self.assertEqual((tree / "saves" / "roms").readlink(), tree / "build" / "cartridge" / "roms")
+
+    def test_builds_again_where_the_tree_has_moved_or_been_copied(self):
+        for way in ("moved", "copied"):
+            with self.subTest(way=way):
+                tree = self.make_tree(self.root / way / "vexo")
+                (self.root / "tools" / "cmake").unlink()  # the real one builds
+                shutil.copy(self.tree / "build" / "vexo", tree / "build" / "vexo")
+                (tree / "build" / "build.ninja").unlink()
+                self.give_a_cartridge(tree)
+                # A project that CMake configures and builds in a moment, with the targets that run.sh asks for.
+                (tree / "CMakeLists.txt").write_text(
+                    "cmake_minimum_required(VERSION 3.20)\nproject(stand_in NONE)\n"
+                    "add_custom_target(vexo)\nadd_custom_target(cartridge)\n"
+                )
+                shutil.copy(RUN_SH.parent / "CMakePresets.json", tree / "CMakePresets.json")
+                run = self.run_script("demo", "-soundcard", "0", cwd=tree, tree=tree)
+                self.assertEqual(run.returncode, 0, run.stderr)
+                elsewhere = self.root / way / "elsewhere"
+                if way == "moved":
+                    tree.rename(elsewhere)
+                else:
+                    shutil.copytree(tree, elsewhere, symlinks=True)
+                run = self.run_script("demo", "-soundcard", "0", cwd=elsewhere, tree=elsewhere)
+                self.assertEqual(run.returncode, 0, run.stderr)
+                said = f"build/ was configured in {tree}/build, so it is configured and built again here.\n"
+                self.assertIn(said, run.stderr)
+                self.assertEqual(run.stdout.split("\0")[:-1], ["demo", "-soundcard", "0"])
+                run = self.run_script("demo", "-soundcard", "0", cwd=elsewhere, tree=elsewhere)
+                self.assertEqual(run.returncode, 0, run.stderr)
+                self.assertNotIn("configured in", run.stderr)
+
+    def test_takes_the_games_name_in_any_case(self):
+        saves = self.tree / "saves"
+        (saves / "INP").mkdir(parents=True)
+        (saves / "INP" / "mylog.inp").write_bytes(b"demo".ljust(32, b"\0"))
+        for arguments in (["DEMO"], ["Demo", "-soundcard", "0"], ["-playback", "MyLog"]):
+            with self.subTest(arguments=arguments):
+                folder, given = self.where_it_plays(*arguments)
+                self.assertEqual(folder, saves)
+                self.assertEqual(given[-len(arguments) :], arguments)
+
+    def test_plays_skylark_from_a_folder_whose_neogeo_drv_lacks_the_game(self):
+        saves = self.tree / "saves"
+        (saves / "INP").mkdir(parents=True)
+        (saves / "INP" / "mylog.inp").write_bytes(b"demo".ljust(32, b"\0"))
+        for name, definitions, arguments, where in (
+            ("neogeo.drv", "[mine]\nNOCLONE\nDemo of mine\n", ["demo", "-eagle"], saves),
+            ("neogeo.drv", "[mine]\nNOCLONE\n", ["-playback", "mylog"], saves),
+            ("neogeo.drv", "[mine]\n[DEMO]\nNOCLONE\n", ["demo", "-eagle"], self.caller),
+            ("neogeo.drv", "[mine]\n[DEMO]\nNOCLONE\n", ["-playback", "mylog"], self.caller),
+            ("NeoGeo.Drv", "\ufeff[demo]\r\nNOCLONE\r\n", ["demo", "-eagle"], self.caller),  # as the program finds it
+        ):
+            with self.subTest(name=name, definitions=definitions, arguments=arguments):
+                for old in self.caller.glob("*"):
+                    old.unlink()
+                (self.caller / name).write_bytes(definitions.encode())
+                folder, given = self.where_it_plays(*arguments)
+                self.assertEqual((folder, given[-2:]), (where, arguments))
+
+    def test_renews_only_the_links_that_it_made(self):
+        self.give_a_cartridge(self.tree)
+        cartridge = self.tree / "build" / "cartridge"
+        other = self.make_tree(self.root / "other")
+        self.give_a_cartridge(other)
+        (self.root / "this").symlink_to(self.tree)
+        saves = self.tree / "saves"
+        saves.mkdir()
+        for place, kept in (
+            (other, True),  # another tree's, which is there
+            (self.root / "this", False),  # this tree's, by another path
+            (self.root / "gone", False),  # a tree's that is no longer there
+        ):
+            with self.subTest(place=place):
+                for name in ("roms", "neogeo.drv"):
+                    (saves / name).unlink(missing_ok=True)
+                    (saves / name).symlink_to(place / "build" / "cartridge" / name)
+                run = self.run_script("demo", "-soundcard", "0", cwd=self.caller)
+                self.assertEqual(run.returncode, 0, run.stderr)
+                for name in ("roms", "neogeo.drv"):
+                    said = f"saves/{name} is not the link to the cartridge's {name} that run.sh makes"
+                    if kept:
+                        self.assertEqual((saves / name).readlink(), place / "build" / "cartridge" / name)
+                        self.assertIn(said, run.stderr)
+                    else:
+                        self.assertEqual((saves / name).resolve(), cartridge / name)
+                        self.assertNotIn(said, run.stderr)
+
+    def test_asks_for_sound_only_where_neither_the_command_line_nor_the_settings_choose(self):
+        self.give_a_cartridge(self.tree)
+        settings = self.tree / "saves" / "vexo.cfg"
+        settings.parent.mkdir()
+        for text, arguments, asks in (
+            (None, [], True),
+            ("[config]\nsoundcard = 0\n", [], False),
+            ("\ufeff[CONFIG]  # mine\r\n  SoundCard=0x0  \r\n", [], False),  # as the program reads names and numbers
+            ("[config]\nsoundcard = 2\n[config]\nsoundcard = 0\n", [], False),  # the first one counts
+            ("[config]\nsoundcard = -1\n", [], True),  # the default, which asks
+            ("[config]\nsoundcard = none\n", [], True),  # which the program passes over
+            ("[config]\n# soundcard = 0\n", [], True),
+            ("soundcard = 0\n[config]\n", [], True),  # no key is read before the first section
+            ("[ config ]\nsoundcard = 0\n", [], True),  # a heading that the program does not read
+            ("[other]\nsoundcard = 0\n", [], True),
+            ("[Demo]\nsoundcard = 0\n", [], False),  # the game's own section
+            ("[config]\nsoundcard = 0\n[demo]\nsoundcard = -1\n", [], True),
+            ("[config]\nsoundcard = 0\n", ["-ignorecfg"], True),
+            ("[config]\nsoundcard = 0\n", ["-SoundCard", "1"], False),
+        ):
+            with self.subTest(text=text, arguments=arguments):
+                settings.unlink(missing_ok=True)
+                if text is not None:
+                    settings.write_bytes(text.encode())
+                run = self.run_script("demo", *arguments, cwd=self.caller)
+                self.assertEqual(run.returncode, 0, run.stderr)
+                given = run.stdout.split("\0")[:-1]
+                self.assertEqual(given, (["-soundcard", "1"] if asks else []) + ["demo", *arguments])
 
     def test_plays_the_cartridge_from_a_deep_folder(self):
         tree = self.deep_tree(200)

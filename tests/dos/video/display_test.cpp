@@ -96,6 +96,9 @@ TEST(display, the_mode_and_the_routine_follow_from_the_game_and_the_options) {
         {304, 224, 0,    0,      {"-320x480"},                    320,  480, "dirty0_vesa_1x_2xs_8bpp"},
         {304, 224, 0,    turned, {},                              512,  384, "dirty0_vesa_1x_1x_8bpp"},
         {304, 224, deep, 0,      {"-ntsc"},                       576,  448, "dirty0_vga"},
+        {304, 224, 0,    0,      {"-vesa"},                       640,  480, "dirty0_vesa_2x_2xs_8bpp"},
+        {304, 224, 0,    0,      {"-vesa", "-ntsc"},              576,  448, "dirty0_vga"},  // a size decides alone
+        {304, 224, 0,    0,      {"-vesa", "-288x224"},           576,  448, "dirty0_vga"},
         {304, 224, deep, 0,      {"-256x256"},                    512,  512, "dirty0_vga"},
         {304, 224, 0,    0,      {"-224x288", "-noscanlines"},    448,  576, "dirty0_vga"},
         {304, 224, 0,    0,      {"-200x320"},                    400,  640, "dirty0_vga"},
