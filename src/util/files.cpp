@@ -74,20 +74,26 @@ int open_replaced(const fs::path& path) {
     return file;
 }
 
-/// Gives the new file `file` everything of the old one at `path` that the file keeps. Answers false where one of them
-/// cannot be given: only the superuser may give a file to another owner, and a user may give it only to a group of
-/// their own; a file system may take no access list or attribute of some kind.
+/// Gives the new file `file` the owner, group, access list and extended attributes of the old one at `path`; its mode
+/// comes once it is written (`give_mode`). Answers false where one of them cannot be given: only the superuser may
+/// give a file to another owner, and a user may give it only to a group of their own; a file system may take no
+/// access list or attribute of some kind.
 bool take_over(int file, const fs::path& path, const replaced_file& old) {
     const int replaced = open_replaced(path);
-    // The owner first, whose change clears the set-id bits; the mode last, for the set-id bits that an access list
-    // does not hold. The list's mask is the mode's group bits, so the mode leaves the list as it was.
+    // The owner first, whose change clears the set-id bits.
     const bool taken = replaced >= 0 && fchown(file, old.owner, old.group) == 0 &&
                        perm_copy_fd(path.c_str(), replaced, path.c_str(), file, nullptr) == 0 &&
-                       attr_copy_fd(path.c_str(), replaced, path.c_str(), file, nullptr, nullptr) == 0 &&
-                       fchmod(file, old.mode) == 0;
+                       attr_copy_fd(path.c_str(), replaced, path.c_str(), file, nullptr, nullptr) == 0;
     if (replaced >= 0)
         close(replaced);
     return taken;
+}
+
+/// Gives `file` the mode `mode` once its contents are written: a write by a user without the right to keep them
+/// clears the set-id bits, and an access list holds none. The list's mask is the mode's group bits, so the mode leaves
+/// the list as it was.
+bool give_mode(int file, mode_t mode) {
+    return fchmod(file, mode) == 0;
 }
 
 /// Writes all of `contents` at the start of `file`. Answers 0, else the errno value.
@@ -102,13 +108,6 @@ int write_whole(int file, std::span<const uint8_t> contents) {
         }
     }
     return 0;
-}
-
-/// Answers 0 once the contents are on the disk, else the errno value.
-int write_durably(int file, std::span<const uint8_t> contents) {
-    if (const int error = write_whole(file, contents); error != 0)
-        return error;
-    return fsync(file) == 0 ? 0 : errno;
 }
 
 /// Follows the symbolic links that `path` ends in, whether or not the last of them points at a file yet, for
@@ -327,12 +326,16 @@ bool cannot_take_its_place(int error) {
     return error == EACCES || error == EPERM || error == EROFS || error == EBUSY || error == EXDEV;
 }
 
-/// Gives the temporary file `file` what it keeps of the old file, and the contents.
+/// Gives the temporary file `file` what it keeps of the old file and the contents, and syncs it.
 save_failure fill_temporary(int file, const fs::path& target, std::span<const uint8_t> contents,
                             const std::optional<replaced_file>& old) {
     if (old && !take_over(file, target, *old))
         return {.error = errno, .in_place = true};
-    return {.error = write_durably(file, contents)};
+    if (const int error = write_whole(file, contents); error != 0)
+        return {.error = error};
+    if (old && !give_mode(file, old->mode))
+        return {.error = errno, .in_place = true};
+    return {.error = fsync(file) == 0 ? 0 : errno};
 }
 
 /// Writes `contents` into a new temporary file of a save of `target`, which it leaves open and locked; the

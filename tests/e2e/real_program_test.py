@@ -848,6 +848,27 @@ class RealProgram(unittest.TestCase):
         self.assertGreater(settings.stat().st_mtime, 0, "the settings are saved")
         self.assertEqual(sorted(path.name for path in (root / "HI").iterdir()), ["demo.hi"])
 
+    def test_keeps_the_set_id_bits_of_an_ordinary_users_files(self):
+        if os.geteuid() != 0:
+            self.skipTest("only the superuser may give files away")
+        root = self.player.directory
+        self.play_briefly("-soundcard", "0", to_the_title=True)
+        nobody = pwd.getpwnam("nobody")
+        modes = {root / "HI" / "demo.hi": 0o4664, root / "CFG" / "demo.cfg": 0o2674}
+        for path in (root, root / "HI", root / "CFG", root / "PCX", root / "vexo.cfg", root / "CFG" / "default.cfg"):
+            os.chown(path, nobody.pw_uid, nobody.pw_gid)
+        for path, mode in modes.items():
+            os.chown(path, nobody.pw_uid, nobody.pw_gid)
+            path.chmod(mode)
+            os.utime(path, (0, 0))
+        self.start_through(*self.as_an_ordinary_user(self.player.vexo))
+        output = self.play_briefly("-soundcard", "0", to_the_title=True)
+        self.assertNotIn("Unable to write", output)
+        self.assertEqual(self.boot_count(), 2)
+        self.assertGreater(min(path.stat().st_mtime for path in modes), 0, "both are saved")
+        modes_after = {str(path.relative_to(root)): oct(stat.S_IMODE(path.stat().st_mode)) for path in modes}
+        self.assertEqual(modes_after, {str(path.relative_to(root)): oct(mode) for path, mode in modes.items()})
+
     def test_keeps_the_access_list_and_the_attributes_of_the_files_that_it_saves(self):
         root = self.player.directory
         self.play_briefly("-soundcard", "0", to_the_title=True)
