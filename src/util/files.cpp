@@ -411,11 +411,17 @@ int overwrite(int file, std::span<const uint8_t> contents) {
     return fsync(file) == 0 ? 0 : errno;
 }
 
-/// Writes `contents` into `file`, an open file that no new file can replace. The new contents are
+/// The errno value of a save that found the file locked by another for longer than it waits.
+constexpr int locked_by_another = EWOULDBLOCK;
+
+/// Writes `contents` into `file`, an open file that no new file can replace, under its lock. The new contents are
 /// made sure to fit first, and where that fails the file is cut back to its old length; where a write or the sync
 /// fails all the same (a file system that copies what is overwritten can run out then, and a disk can fail), the
 /// old contents are written back. `left` says how a failure left the file.
 int write_into(int file, std::span<const uint8_t> contents, left_file& left) {
+    // Two saves into one file at once would mix their contents; readers take it shared.
+    if (!lock_soon(file, LOCK_EX))
+        return locked_by_another;
     struct stat status {};
     if (fstat(file, &status) != 0)
         return errno;
@@ -474,7 +480,8 @@ save_result save(const fs::path& target, std::span<const uint8_t> contents, cons
 
 /// Why a save failed, in the system's words, and how it left a file that it had begun to write into.
 std::string reason_of(const save_result& failed) {
-    const std::string why = std::strerror(failed.error);
+    const std::string why =
+        failed.error == locked_by_another ? "another program holds it locked" : std::strerror(failed.error);
     switch (failed.left) {
         case left_file::untouched: return why;
         case left_file::as_it_was: return why + ". The file is as it was";
@@ -497,18 +504,22 @@ fs::path host_path(std::string_view path) {
 
 file_ptr open_for_reading(const fs::path& path) {
     std::error_code ignored;
-    return file_ptr(fs::is_regular_file(path, ignored) ? std::fopen(path.c_str(), "rb") : nullptr);
+    file_ptr file(fs::is_regular_file(path, ignored) ? std::fopen(path.c_str(), "rb") : nullptr);
+    // A save that writes into the file holds it alone meanwhile. Another program may hold it longer, and then the
+    // file is read all the same: a game must not wait for it.
+    if (file)
+        lock_soon(fileno(file.get()), LOCK_SH);
+    return file;
 }
 
 std::optional<std::vector<uint8_t>> read_file(const fs::path& path) {
-    std::error_code error;
-    const uintmax_t size = fs::file_size(path, error);
-    std::vector<uint8_t> contents;
-    if (error || size > max_file_size || !try_resize(contents, size))
-        return std::nullopt;
-
     const file_ptr file = open_for_reading(path);
-    if (!file || (size > 0 && std::fread(contents.data(), size, 1, file.get()) != 1))
+    struct stat status {};
+    std::vector<uint8_t> contents;
+    if (!file || fstat(fileno(file.get()), &status) != 0 || static_cast<uintmax_t>(status.st_size) > max_file_size ||
+        !try_resize(contents, static_cast<size_t>(status.st_size)))
+        return std::nullopt;
+    if (!contents.empty() && std::fread(contents.data(), contents.size(), 1, file.get()) != 1)
         return std::nullopt;
     return contents;
 }

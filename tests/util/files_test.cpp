@@ -710,6 +710,54 @@ TEST(files, a_write_in_place_that_fails_leaves_the_file_as_it_was_or_says_that_i
     }
 }
 
+// As two copies of the program save into one file that neither can replace, and a third reads it meanwhile.
+TEST(files, two_saves_into_one_file_at_once_go_one_after_the_other_and_a_read_sees_one_whole) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only the superuser may give a file away";
+    const temp_directory directory;
+    const std::string contents[] = {std::string(8192, 'A'), std::string(3000, 'B')};
+    replace_text_file("saved", contents[0]);
+    give_to_the_superuser_for_the_group("saved");
+    constexpr int rounds = 300;
+    std::vector<pid_t> writers;
+    for (const std::string& mine : contents) {
+        writers.push_back(start_saving(temporary_files::without_a_name, [&] {
+            if (!become_nobody())
+                return 99;
+            int failures = 0;
+            for (int round = 0; round < rounds; ++round)
+                failures += replace_text_file("saved", mine) ? 0 : 1;
+            return std::min(failures, 90);
+        }));
+    }
+    int reads = 0;
+    std::map<std::string, int> read_otherwise;  // what a read found, in short, and how often
+    while (!std::ranges::all_of(writers, has_ended)) {
+        const auto found = read_text_file("saved");
+        ++reads;
+        if (!found || std::ranges::find(contents, *found) == std::end(contents))
+            ++read_otherwise[found ? format_text("%zu bytes, the first %c and the last %d", found->size(),
+                                                 found->empty() ? '-' : found->front(),
+                                                 found->empty() ? -1 : found->back())
+                                   : "nothing"];
+    }
+    EXPECT_THAT(read_otherwise, testing::IsEmpty()) << "in " << reads << " reads";
+    for (const pid_t writer : writers)
+        EXPECT_EQ(exit_code_of(writer), 0) << "the number of saves that failed";
+    const auto found = read_text_file("saved");
+    EXPECT_TRUE(found == contents[0] || found == contents[1]) << (found ? found->size() : 0) << " bytes";
+
+    // Another program that holds the file for longer than a save waits.
+    replace_text_file("saved", "old");
+    const int holder = open("saved", O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(holder, LOCK_EX), 0);
+    const auto [code, said] = run_apart([] { return become_nobody() && replace_text_file("saved", "new") ? 0 : 1; });
+    close(holder);
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(said, "Unable to write saved: another program holds it locked\n");
+    EXPECT_EQ(read_text_file("saved"), "old");
+}
+
 // The name of a temporary file is longer than that of its file, so for a name that leaves no room for it the
 // temporary file takes a shorter one.
 TEST(files, a_file_of_a_name_as_long_as_a_folder_takes_is_saved) {
