@@ -922,7 +922,7 @@ class RealProgram(unittest.TestCase):
                 with self.subTest(disk=disk, file=name):
                     self.assertTrue(left == contents, f"{len(left)} bytes, not {len(contents)}, ending {left[-20:]}")
 
-    def test_keeps_the_set_id_bits_of_an_ordinary_users_files(self):
+    def test_keeps_the_set_id_bits_and_the_readable_attributes_of_an_ordinary_users_files(self):
         if os.geteuid() != 0:
             self.skipTest("only the superuser may give files away")
         root = self.player.directory
@@ -935,11 +935,15 @@ class RealProgram(unittest.TestCase):
             os.chown(path, nobody.pw_uid, nobody.pw_gid)
             path.chmod(mode)
             os.utime(path, (0, 0))
+        # An attribute that the user may read, and one that only root can see, which a save by the user cannot keep.
+        os.setxattr(root / "HI" / "demo.hi", "user.origin", b"mine")
+        os.setxattr(root / "HI" / "demo.hi", "trusted.origin", b"root's")
         self.start_through(*self.as_an_ordinary_user(self.player.vexo))
         output = self.play_briefly("-soundcard", "0", to_the_title=True)
         self.assertNotIn("Unable to write", output)
         self.assertEqual(self.boot_count(), 2)
         self.assertGreater(min(path.stat().st_mtime for path in modes), 0, "both are saved")
+        self.assertEqual(os.listxattr(root / "HI" / "demo.hi"), ["user.origin"])
         modes_after = {str(path.relative_to(root)): oct(stat.S_IMODE(path.stat().st_mode)) for path in modes}
         self.assertEqual(modes_after, {str(path.relative_to(root)): oct(mode) for path, mode in modes.items()})
 
