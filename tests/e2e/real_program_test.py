@@ -897,6 +897,11 @@ class RealProgram(unittest.TestCase):
         }
         program, mounted = self.player.vexo, " && ".join(f"mount --bind full/{Path(n).name} {n}" for n in old)
         for disk, made in disks.items():
+            made_here = self.player.run("unshare", "-m", "sh", "-c", made)
+            if made_here.returncode != 0:
+                with self.subTest(disk=disk):
+                    self.skipTest(f"no {disk} can be made here: {made_here.stderr.strip()}")
+                continue
             shutil.rmtree(after, ignore_errors=True)
             after.mkdir()
             self.player.vexo = program
