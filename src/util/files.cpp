@@ -74,25 +74,31 @@ int open_replaced(const fs::path& path) {
     return file;
 }
 
-/// Gives the new file `file` everything of the old one at `path` that the file keeps. Answers false where one of them
-/// cannot be given: only the superuser may give a file to another owner, and a user may give it only to a group of
-/// their own; a file system may take no access list or attribute of some kind.
+/// Gives the new file `file` the owner, group, access list and extended attributes of the old one at `path`; its mode
+/// comes once it is written (`give_mode`). Answers false where one of them cannot be given: only the superuser may
+/// give a file to another owner, and a user may give it only to a group of their own; a file system may take no
+/// access list or attribute of some kind.
 bool take_over(int file, const fs::path& path, const replaced_file& old) {
     const int replaced = open_replaced(path);
-    // The owner first, whose change clears the set-id bits; the mode last, for the set-id bits that an access list
-    // does not hold. The list's mask is the mode's group bits, so the mode leaves the list as it was.
+    // The owner first, whose change clears the set-id bits.
     const bool taken = replaced >= 0 && fchown(file, old.owner, old.group) == 0 &&
                        perm_copy_fd(path.c_str(), replaced, path.c_str(), file, nullptr) == 0 &&
-                       attr_copy_fd(path.c_str(), replaced, path.c_str(), file, nullptr, nullptr) == 0 &&
-                       fchmod(file, old.mode) == 0;
+                       attr_copy_fd(path.c_str(), replaced, path.c_str(), file, nullptr, nullptr) == 0;
     if (replaced >= 0)
         close(replaced);
     return taken;
 }
 
-/// Writes all of `contents` at the start of `file`. Answers 0, else the errno value.
-int write_whole(int file, std::span<const uint8_t> contents) {
-    for (off_t at = 0; !contents.empty();) {
+/// Gives `file` the mode `mode` once its contents are written: a write by a user without the right to keep them
+/// clears the set-id bits, and an access list holds none. The list's mask is the mode's group bits, so the mode leaves
+/// the list as it was.
+bool give_mode(int file, mode_t mode) {
+    return fchmod(file, mode) == 0;
+}
+
+/// Writes all of `contents` into `file` from `at` on. Answers 0, else the errno value.
+int write_whole(int file, std::span<const uint8_t> contents, off_t at = 0) {
+    while (!contents.empty()) {
         const ssize_t written = pwrite(file, contents.data(), contents.size(), at);
         if (written > 0) {
             contents = contents.subspan(written);
@@ -102,13 +108,6 @@ int write_whole(int file, std::span<const uint8_t> contents) {
         }
     }
     return 0;
-}
-
-/// Answers 0 once the contents are on the disk, else the errno value.
-int write_durably(int file, std::span<const uint8_t> contents) {
-    if (const int error = write_whole(file, contents); error != 0)
-        return error;
-    return fsync(file) == 0 ? 0 : errno;
 }
 
 /// Follows the symbolic links that `path` ends in, whether or not the last of them points at a file yet, for
@@ -320,6 +319,16 @@ struct save_failure {
     bool in_place = false;
 };
 
+/// How a save that failed left a file that it had begun to write into: with the old contents written back, or
+/// perhaps neither old nor new.
+enum class left_file { untouched, as_it_was, maybe_damaged };
+
+/// Why a save failed, if it did, and how it left the file.
+struct save_result {
+    int error = 0;
+    left_file left = left_file::untouched;
+};
+
 /// Whether a failure to make a file beside the saved one, or to rename it over the saved one, means only that no new
 /// file can take the saved one's place: its folder may not be written, or the file is mounted in its place, or
 /// the folder keeps each user's files apart.
@@ -327,12 +336,16 @@ bool cannot_take_its_place(int error) {
     return error == EACCES || error == EPERM || error == EROFS || error == EBUSY || error == EXDEV;
 }
 
-/// Gives the temporary file `file` what it keeps of the old file, and the contents.
+/// Gives the temporary file `file` what it keeps of the old file and the contents, and syncs it.
 save_failure fill_temporary(int file, const fs::path& target, std::span<const uint8_t> contents,
                             const std::optional<replaced_file>& old) {
     if (old && !take_over(file, target, *old))
         return {.error = errno, .in_place = true};
-    return {.error = write_durably(file, contents)};
+    if (const int error = write_whole(file, contents); error != 0)
+        return {.error = error};
+    if (old && !give_mode(file, old->mode))
+        return {.error = errno, .in_place = true};
+    return {.error = fsync(file) == 0 ? 0 : errno};
 }
 
 /// Writes `contents` into a new temporary file of a save of `target`, which it leaves open and locked; the
@@ -359,28 +372,97 @@ save_failure write_temporary(const fs::path& target, std::span<const uint8_t> co
     return fill_temporary(file, target, contents, old);
 }
 
-/// Writes `contents` into the file itself, as an editor does where no new file can take its place: whole from its
-/// start, then cut to their length and synced. A save killed meanwhile leaves the file part new and part old.
-int write_in_place(const fs::path& target, std::span<const uint8_t> contents) {
-    const int file = open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (file < 0)
+/// What a save that writes into a file reads of it first: all of it, or nothing where the file may not be read, or is
+/// longer than any file of ours.
+std::optional<std::vector<uint8_t>> read_whole(int file, off_t length) {
+    std::vector<uint8_t> contents;
+    if (static_cast<uintmax_t>(length) > max_file_size || !try_resize(contents, static_cast<size_t>(length)))
+        return std::nullopt;
+    for (size_t at = 0; at < contents.size();) {
+        const ssize_t got = pread(file, contents.data() + at, contents.size() - at, static_cast<off_t>(at));
+        if (got > 0)
+            at += static_cast<size_t>(got);
+        else if (got == 0 || errno != EINTR)
+            return std::nullopt;
+    }
+    return contents;
+}
+
+/// Makes sure that `length` bytes fit in `file`, which holds `old_length`, before any of them is written: the blocks
+/// are allocated, or where the file system allocates none ahead, the file grows past its end by as many zeros as
+/// the new contents are longer. Either may leave the file longer. Answers 0, else the errno value.
+int reserve(int file, off_t old_length, off_t length) {
+    if (length == 0 || fallocate(file, 0, 0, length) == 0)
+        return 0;
+    if (errno != EOPNOTSUPP && errno != ENOSYS)
         return errno;
+    if (length <= old_length)
+        return 0;  // without copies on write, the old blocks take the new contents
+    const std::vector<uint8_t> zeros(static_cast<size_t>(length - old_length));
+    return write_whole(file, zeros, old_length);
+}
+
+/// Writes `contents` over all of `file`, cuts it to their length and syncs it. Answers 0, else the errno value.
+int overwrite(int file, std::span<const uint8_t> contents) {
+    if (const int error = write_whole(file, contents); error != 0)
+        return error;
+    if (ftruncate(file, static_cast<off_t>(contents.size())) != 0)
+        return errno;
+    return fsync(file) == 0 ? 0 : errno;
+}
+
+/// The errno value of a save that found the file locked by another for longer than it waits.
+constexpr int locked_by_another = EWOULDBLOCK;
+
+/// Writes `contents` into `file`, an open file that no new file can replace, under its lock. The new contents are
+/// made sure to fit first, and where that fails the file is cut back to its old length; where a write or the sync
+/// fails all the same (a file system that copies what is overwritten can run out then, and a disk can fail), the
+/// old contents are written back. `left` says how a failure left the file.
+int write_into(int file, std::span<const uint8_t> contents, left_file& left) {
+    // Two saves into one file at once would mix their contents; readers take it shared.
+    if (!lock_soon(file, LOCK_EX))
+        return locked_by_another;
     struct stat status {};
-    int error = fstat(file, &status) != 0 ? errno : S_ISREG(status.st_mode) ? 0 : EINVAL;
-    if (error == 0)
-        error = write_whole(file, contents);
-    if (error == 0 && ftruncate(file, static_cast<off_t>(contents.size())) != 0)
-        error = errno;
-    if (error == 0 && fsync(file) != 0)
-        error = errno;
-    if (close(file) != 0 && error == 0)
-        error = errno;
-    return error;
+    if (fstat(file, &status) != 0)
+        return errno;
+    if (!S_ISREG(status.st_mode))
+        return EINVAL;
+    const off_t length = static_cast<off_t>(contents.size());
+    if (const int error = reserve(file, status.st_size, length); error != 0) {
+        if (ftruncate(file, status.st_size) != 0)
+            left = left_file::maybe_damaged;  // longer than it was, by zeros
+        return error;
+    }
+    const std::optional<std::vector<uint8_t>> old = read_whole(file, status.st_size);
+    if (const int error = overwrite(file, contents); error != 0) {
+        left = old && overwrite(file, *old) == 0 ? left_file::as_it_was : left_file::maybe_damaged;
+        return error;
+    }
+    // The write cleared the set-id bits if this user may not keep them; the owner may give them back.
+    if (struct stat written{}; fstat(file, &written) == 0 && written.st_mode != status.st_mode)
+        fchmod(file, status.st_mode & 07777);
+    return 0;
+}
+
+/// Writes `contents` into the file itself, as an editor does where no new file can take its place: whole from its
+/// start, then cut to their length and synced. A save killed meanwhile leaves the file part new and part old; a save
+/// that fails leaves it as it was, or says that it may not be.
+save_result write_in_place(const fs::path& target, std::span<const uint8_t> contents) {
+    int file = open(target.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (file < 0 && errno == EACCES)
+        file = open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);  // its old contents stay unread
+    if (file < 0)
+        return {.error = errno};
+    save_result result;
+    result.error = write_into(file, contents, result.left);
+    if (close(file) != 0 && result.error == 0)
+        result = {.error = errno, .left = left_file::maybe_damaged};
+    return result;
 }
 
 /// Saves `contents` as the file `target` by replacing it, or where no new file can stand exactly in its place, by
-/// writing into it. Answers 0, else the errno value.
-int save(const fs::path& target, std::span<const uint8_t> contents, const std::optional<replaced_file>& old) {
+/// writing into it.
+save_result save(const fs::path& target, std::span<const uint8_t> contents, const std::optional<replaced_file>& old) {
     remove_leftovers(target);
     fs::path temporary;
     int file = -1;
@@ -393,7 +475,19 @@ int save(const fs::path& target, std::span<const uint8_t> contents, const std::o
         failed = {.error = errno};
     if (failed.in_place && old)
         return write_in_place(target, contents);
-    return failed.error;
+    return {.error = failed.error};
+}
+
+/// Why a save failed, in the system's words, and how it left a file that it had begun to write into.
+std::string reason_of(const save_result& failed) {
+    const std::string why =
+        failed.error == locked_by_another ? "another program holds it locked" : std::strerror(failed.error);
+    switch (failed.left) {
+        case left_file::untouched: return why;
+        case left_file::as_it_was: return why + ". The file is as it was";
+        case left_file::maybe_damaged: return why + ". The file may be damaged";
+    }
+    return why;
 }
 
 }  // namespace
@@ -410,18 +504,22 @@ fs::path host_path(std::string_view path) {
 
 file_ptr open_for_reading(const fs::path& path) {
     std::error_code ignored;
-    return file_ptr(fs::is_regular_file(path, ignored) ? std::fopen(path.c_str(), "rb") : nullptr);
+    file_ptr file(fs::is_regular_file(path, ignored) ? std::fopen(path.c_str(), "rb") : nullptr);
+    // A save that writes into the file holds it alone meanwhile. Another program may hold it longer, and then the
+    // file is read all the same: a game must not wait for it.
+    if (file)
+        lock_soon(fileno(file.get()), LOCK_SH);
+    return file;
 }
 
 std::optional<std::vector<uint8_t>> read_file(const fs::path& path) {
-    std::error_code error;
-    const uintmax_t size = fs::file_size(path, error);
-    std::vector<uint8_t> contents;
-    if (error || size > max_file_size || !try_resize(contents, size))
-        return std::nullopt;
-
     const file_ptr file = open_for_reading(path);
-    if (!file || (size > 0 && std::fread(contents.data(), size, 1, file.get()) != 1))
+    struct stat status {};
+    std::vector<uint8_t> contents;
+    if (!file || fstat(fileno(file.get()), &status) != 0 || static_cast<uintmax_t>(status.st_size) > max_file_size ||
+        !try_resize(contents, static_cast<size_t>(status.st_size)))
+        return std::nullopt;
+    if (!contents.empty() && std::fread(contents.data(), contents.size(), 1, file.get()) != 1)
         return std::nullopt;
     return contents;
 }
@@ -440,10 +538,10 @@ bool replace_file(const fs::path& path, std::span<const uint8_t> contents) {
         report_write_failure(path, *refused);
         return false;
     }
-    const int error = save(target, contents, old);
-    if (error != 0)
-        report_write_failure(path, error);
-    return error == 0;
+    const save_result saved = save(target, contents, old);
+    if (saved.error != 0)
+        report_write_failure(path, reason_of(saved));
+    return saved.error == 0;
 }
 
 bool replace_text_file(const fs::path& path, std::string_view text) {

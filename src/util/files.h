@@ -19,7 +19,8 @@ struct file_closer {
 };
 using file_ptr = std::unique_ptr<std::FILE, file_closer>;
 
-/// Null also for what is not a regular file: a pipe or a device might never end.
+/// Null also for what is not a regular file: a pipe or a device might never end. The stream holds the file's lock
+/// shared, so that a save into the file waits for it (`replace_file`).
 file_ptr open_for_reading(const std::filesystem::path& path);
 
 /// The contents of a regular file, or nothing when it cannot be read whole.
@@ -31,11 +32,12 @@ std::string unreadable_because(const std::filesystem::path& path);
 /// Replaces a file through a temporary one and a rename, so that a crash leaves the old contents or the new; what a
 /// crash leaves of the temporary file goes at the file's next save. The temporary file has a name of its own form,
 /// `FILE.vexo-save-` and twelve hexadecimal digits, with `FILE` cut short where the folder takes no name so long, and
-/// no other file is ever removed, emptied or changed. The new file keeps the owner, group, mode, access list and
-/// extended attributes of the one it replaces; where it cannot keep them all or cannot take the old one's place, the
-/// file itself is written. A symbolic link is written through, to where it points, whether or not that file exists
-/// yet. Creates the directory when it is missing. What is there and is not a regular file, a device or a pipe, is
-/// left as it is, and so is a file that the user may not write. A refused save makes nothing. A failure is reported
+/// no other file is ever removed, emptied or changed. The new file keeps the owner, group, mode, access list and the
+/// extended attributes that the user may read of the one it replaces; where it cannot keep them all or cannot take the
+/// old one's place, the file itself is written, under its lock, and a write into it that fails leaves it as it was
+/// or says that it may be damaged. A symbolic link is written through, to where it points, whether or not that file
+/// exists yet. Creates the directory when it is missing. What is there and is not a regular file, a device or a pipe,
+/// is left as it is, and so is a file that the user may not write. A refused save makes nothing. A failure is reported
 /// (`report_write_failure`).
 bool replace_file(const std::filesystem::path& path, std::span<const uint8_t> contents);
 bool replace_text_file(const std::filesystem::path& path, std::string_view text);

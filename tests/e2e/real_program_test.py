@@ -145,6 +145,19 @@ def highlighted_glyph_at(pixels, character, glyphs=interface_font()):
     return None
 
 
+def text_shown(pixels, text, glyphs=interface_font()):
+    """Whether the interface's pixels show `text` white on black anywhere, in the interface's font."""
+    shapes = {code: glyph for glyph, code in glyphs.items()}
+    cells = ["".join(shapes[character][row] + "." for character in text) for row in range(CELL_HEIGHT)]
+    for y in range(len(pixels) - CELL_HEIGHT):
+        at = pixels[y].find(cells[0])
+        while at >= 0:
+            if all(pixels[y + down][at : at + len(cells[0])] == cells[down] for down in range(CELL_HEIGHT)):
+                return True
+            at = pixels[y].find(cells[0], at + 1)
+    return False
+
+
 def message_lines(rows, glyphs=interface_font()):
     """The lines of text in the interface's message box, read back through its font; None while no box is shown.
 
@@ -776,11 +789,18 @@ class RealProgram(unittest.TestCase):
         launcher.chmod(0o755)
         self.player.vexo = launcher
 
-    def start_in_a_mount_table_of_its_own(self, mounts):
-        """Makes the program start after the shell commands `mounts`, in a mount table of its own."""
+    def start_in_a_mount_table_of_its_own(self, mounts, afterwards=None):
+        """Makes the program start after the shell commands `mounts`, in a mount table of its own, and where given, the
+        commands `afterwards` run in it once the program has ended."""
         if self.player.run("unshare", "-m", "true").returncode != 0:
             self.skipTest("no right to make a mount table")
-        self.start_through("unshare", "-m", "sh", "-c", f'{mounts} && exec "$0" "$@"', self.player.vexo)
+        # A shell that waits for the program passes on the signal that ends it.
+        program = (
+            'exec "$0" "$@"'
+            if afterwards is None
+            else f'trap \'kill $!\' TERM; "$0" "$@" & wait $!; code=$?; wait $!; {afterwards}; exit $code'
+        )
+        self.start_through("unshare", "-m", "sh", "-c", f"{mounts} && {program}", self.player.vexo)
 
     def test_says_why_the_folder_of_a_save_cannot_be_made(self):
         root = self.player.directory
@@ -847,6 +867,90 @@ class RealProgram(unittest.TestCase):
         self.assertEqual(stat.S_IMODE(settings.stat().st_mode), 0o664)
         self.assertGreater(settings.stat().st_mtime, 0, "the settings are saved")
         self.assertEqual(sorted(path.name for path in (root / "HI").iterdir()), ["demo.hi"])
+
+    def test_leaves_each_file_as_it_was_when_a_save_into_it_finds_the_disk_full(self):
+        if os.geteuid() != 0:
+            self.skipTest("only the superuser may mount a file system")
+        root = self.player.directory
+        self.play_briefly("-soundcard", "0", to_the_title=True)
+        # The user's own lines in vexo.cfg, the backup RAM of the game and its cheats, each mounted in its place from a
+        # file system that has no room left, as a container mounts single files. Each file is nearly as long as the
+        # blocks that it has, and its save needs more.
+        comments = "".join(f"# {n:2}: a note on how this game plays best, {'and why, ' * 3}with these settings\n"
+                           for n in range(44))
+        vexo_cfg = "[config]\nsoundcard = 0\n[demo]\n" + comments + "volume = -5\nscanlines = yes\n"
+        backup_ram = (root / "HI" / "demo.hi").read_bytes()[:3000]  # as a copy cut short leaves it
+        cheats = "".join(f"demo:0:10{n:04X}:09:000:Lives {n}\n" for n in range(40))
+        cheats += "".join(f"ridhero:0:10{n:04X}:09:000:Lives {n}\n" for n in range(70))
+        old = {"vexo.cfg": vexo_cfg.encode(), "HI/demo.hi": backup_ram, "CHEAT.DAT": cheats.encode()}
+        self.assertTrue(all(3000 <= len(contents) < 4096 for contents in old.values()), [len(c) for c in old.values()])
+        kept, full, after = root / "kept", root / "full", root / "after"
+        for folder in (kept, full):
+            folder.mkdir()
+        for name, contents in old.items():
+            (kept / Path(name).name).write_bytes(contents)
+            (root / name).write_bytes(b"")
+        disks = {
+            "tmpfs": "mount -t tmpfs -o size=16k none full",
+            "ext4": "mkfs.ext4 -q -b 1024 -m 0 -F disk 2048 && mount -o loop disk full",
+            "ext2, which cannot reserve room": "mkfs.ext2 -q -b 1024 -m 0 -F disk 2048 && mount -o loop disk full",
+        }
+        program, mounted = self.player.vexo, " && ".join(f"mount --bind full/{Path(n).name} {n}" for n in old)
+        for disk, made in disks.items():
+            made_here = self.player.run("unshare", "-m", "sh", "-c", made)
+            if made_here.returncode != 0:
+                with self.subTest(disk=disk):
+                    self.skipTest(f"no {disk} can be made here: {made_here.stderr.strip()}")
+                continue
+            shutil.rmtree(after, ignore_errors=True)
+            after.mkdir()
+            self.player.vexo = program
+            # Each filler takes the blocks that the file system held back for the one before while it wrote it.
+            filled = "for n in 1 2 3; do dd if=/dev/zero of=full/filler$n bs=1k 2>/dev/null; sync; done"
+            self.start_in_a_mount_table_of_its_own(
+                f"{made} && cp kept/* full/ && {{ {filled}; }} && {mounted}",
+                afterwards="cp " + " ".join(f"full/{Path(name).name}" for name in old) + " after/",
+            )
+            self.player.start("demo", "-cheat")
+            self.wait_for_title()  # the system ROM has booted and counted it in the backup RAM
+            self.player.press("Home", "Return", "F6")  # the cheat list, where F6 saves every cheat in it
+            shown = "0 Cheats Saved to File CHEAT.DAT"
+            wait_for(f"{shown} on {disk}", lambda: text_shown(interface_pixels(self.player.picture(), 0), shown), 5)
+            self.player.press("Escape", "Escape")
+            self.player.hold("Escape", 0.3)
+            code, output = self.player.finish()
+            self.assertEqual(code, 0, output)
+            for name in old:
+                self.assertIn(f"Unable to write {name}: No space left on device\n", output, disk)
+            for name, contents in old.items():
+                left = (after / Path(name).name).read_bytes()
+                with self.subTest(disk=disk, file=name):
+                    self.assertTrue(left == contents, f"{len(left)} bytes, not {len(contents)}, ending {left[-20:]}")
+
+    def test_keeps_the_set_id_bits_and_the_readable_attributes_of_an_ordinary_users_files(self):
+        if os.geteuid() != 0:
+            self.skipTest("only the superuser may give files away")
+        root = self.player.directory
+        self.play_briefly("-soundcard", "0", to_the_title=True)
+        nobody = pwd.getpwnam("nobody")
+        modes = {root / "HI" / "demo.hi": 0o4664, root / "CFG" / "demo.cfg": 0o2674}
+        for path in (root, root / "HI", root / "CFG", root / "PCX", root / "vexo.cfg", root / "CFG" / "default.cfg"):
+            os.chown(path, nobody.pw_uid, nobody.pw_gid)
+        for path, mode in modes.items():
+            os.chown(path, nobody.pw_uid, nobody.pw_gid)
+            path.chmod(mode)
+            os.utime(path, (0, 0))
+        # An attribute that the user may read, and one that only root can see, which a save by the user cannot keep.
+        os.setxattr(root / "HI" / "demo.hi", "user.origin", b"mine")
+        os.setxattr(root / "HI" / "demo.hi", "trusted.origin", b"root's")
+        self.start_through(*self.as_an_ordinary_user(self.player.vexo))
+        output = self.play_briefly("-soundcard", "0", to_the_title=True)
+        self.assertNotIn("Unable to write", output)
+        self.assertEqual(self.boot_count(), 2)
+        self.assertGreater(min(path.stat().st_mtime for path in modes), 0, "both are saved")
+        self.assertEqual(os.listxattr(root / "HI" / "demo.hi"), ["user.origin"])
+        modes_after = {str(path.relative_to(root)): oct(stat.S_IMODE(path.stat().st_mode)) for path in modes}
+        self.assertEqual(modes_after, {str(path.relative_to(root)): oct(mode) for path, mode in modes.items()})
 
     def test_keeps_the_access_list_and_the_attributes_of_the_files_that_it_saves(self):
         root = self.player.directory

@@ -22,6 +22,7 @@
 #include <csignal>
 #include <cstddef>
 #include <fstream>
+#include <map>
 #include <set>
 #include <tuple>
 
@@ -162,20 +163,34 @@ std::set<std::string> entries(const fs::path& folder = ".") {
     return names;
 }
 
+/// The low half of a system call's third argument, as the kernel's filter sees it: openat's flags, a write's length.
+constexpr uint32_t third_argument = offsetof(seccomp_data, args) + 2 * sizeof(uint64_t);
+
+/// Makes the kernel answer the system call `number` with `error` where its third argument has any of the bits of
+/// `any_bit`, or else, where `length` is not 0, only where that argument is `length`. Answers false where it cannot.
+bool refuse_system_call(uint32_t number, int error, uint32_t any_bit = 0, uint32_t length = 0) {
+    const bool checked = any_bit != 0 || length != 0;
+    const uint8_t past_the_checks = checked ? 3 : 1;
+    std::vector<sock_filter> filter = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, number, 0, past_the_checks),
+    };
+    if (any_bit != 0)
+        filter.insert(filter.end(), {BPF_STMT(BPF_LD | BPF_W | BPF_ABS, third_argument),
+                                     BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, any_bit, 0, 1)});
+    else if (length != 0)
+        filter.insert(filter.end(), {BPF_STMT(BPF_LD | BPF_W | BPF_ABS, third_argument),
+                                     BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, length, 0, 1)});
+    filter.insert(filter.end(), {BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | static_cast<uint32_t>(error)),
+                                 BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW)});
+    const sock_fprog program = {.len = static_cast<unsigned short>(filter.size()), .filter = filter.data()};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
 /// Makes this process's file systems unable to make a file without a name, as some network and FAT disks are: the
 /// kernel answers every open that asks for one with EOPNOTSUPP.
 void forbid_files_without_a_name() {
-    constexpr uint32_t flags = offsetof(seccomp_data, args) + 2 * sizeof(uint64_t);  // openat's third, low half
-    sock_filter filter[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat, 0, 3),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, flags),
-        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, O_TMPFILE & ~O_DIRECTORY, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    };
-    const sock_fprog program = {.len = std::size(filter), .filter = filter};
-    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0 ||
+    if (!refuse_system_call(SYS_openat, EOPNOTSUPP, O_TMPFILE & ~O_DIRECTORY) ||
         open(".", O_TMPFILE | O_WRONLY, 0600) >= 0 || errno != EOPNOTSUPP)
         _exit(99);
 }
@@ -594,6 +609,8 @@ TEST(files, a_file_that_no_new_file_can_replace_exactly_is_written_in_place) {
         {"another's file that the user's group may write", "ours/theirs", true, user, 0755, 0, group, 0664, false,
          false},
         {"a file mounted in its place", "mounts/saved", false, 0, 0755, 0, 0, 0640, true, false},
+        {"the user's set-user-id file, in a folder of another's", "setuid/mine", true, 0, 0755, user, group, 04644,
+         false, false},
         {"the user's file, in a folder of the user's", "own/mine", true, user, 0755, user, group, 0640, false, true},
     };
     for (const auto& one : cases) {
@@ -629,6 +646,116 @@ TEST(files, a_file_that_no_new_file_can_replace_exactly_is_written_in_place) {
         EXPECT_EQ(after, before) << one.name << ": owner, group and mode";
         EXPECT_EQ(entries(folder), std::set<std::string>{fs::path(one.saved).filename()}) << one.name;
     }
+}
+
+constexpr uid_t nobody = 65534;
+constexpr gid_t nobody_group = 65534;
+
+/// Makes `path` a file of the superuser's that the group of the user with no rights may write, which a save by that
+/// user writes in place: the user may not give a new file to its owner.
+void give_to_the_superuser_for_the_group(const fs::path& path) {
+    chmod(path.parent_path().empty() ? "." : path.parent_path().c_str(), 0755);
+    chown(path.c_str(), 0, nobody_group);
+    chmod(path.c_str(), 0664);
+}
+
+bool become_nobody() {
+    return setgroups(0, nullptr) == 0 && setgid(nobody_group) == 0 && setuid(nobody) == 0;
+}
+
+// Where a save writes into the file itself, it makes sure first that the new contents fit, and where a write fails
+// after all, as on a disk that copies what is overwritten or on one that fails, it puts the old contents back and
+// says whether the file is as it was.
+TEST(files, a_write_in_place_that_fails_leaves_the_file_as_it_was_or_says_that_it_may_be_damaged) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only the superuser may give a file away";
+    const temp_directory directory;
+    const std::string old_contents(3000, 'o');
+    const std::string new_contents(5000, 'n');
+    const struct {
+        const char* name;
+        bool too_small;  // the file may grow to 4,000 bytes only, as on a disk with no more room
+        uint32_t refused_call;
+        int error;
+        uint32_t length;
+        const char* said;
+        bool as_it_was;
+    } cases[] = {
+        {"a disk without room", true, 0, 0, 0, "File too large", true},
+        {"a disk without room that reserves none", true, SYS_fallocate, EOPNOTSUPP, 0, "File too large", true},
+        {"a disk that runs out as it overwrites", false, SYS_pwrite64, ENOSPC, 5000,
+         "No space left on device. The file is as it was", true},
+        {"a disk that fails at the sync", false, SYS_fsync, EIO, 0, "Input/output error. The file may be damaged",
+         false},
+    };
+    for (const auto& one : cases) {
+        replace_text_file("saved", old_contents);
+        give_to_the_superuser_for_the_group("saved");
+        const auto [code, said] = run_apart([&] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit no_room = {.rlim_cur = 4000, .rlim_max = RLIM_INFINITY};
+            if (!become_nobody() || (one.too_small && setrlimit(RLIMIT_FSIZE, &no_room) != 0) ||
+                (one.refused_call != 0 && !refuse_system_call(one.refused_call, one.error, 0, one.length)))
+                return 2;
+            return replace_text_file("saved", new_contents) ? 0 : 1;
+        });
+        EXPECT_EQ(code, 1) << one.name;
+        EXPECT_EQ(said, format_text("Unable to write saved: %s\n", one.said)) << one.name;
+        const auto found = read_text_file("saved");
+        if (one.as_it_was) {
+            EXPECT_TRUE(found == old_contents) << one.name << ": " << (found ? found->size() : 0) << " bytes";
+        }
+        EXPECT_EQ(entries(), std::set<std::string>{"saved"}) << one.name;
+        unlink("saved");
+    }
+}
+
+// As two copies of the program save into one file that neither can replace, and a third reads it meanwhile.
+TEST(files, two_saves_into_one_file_at_once_go_one_after_the_other_and_a_read_sees_one_whole) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only the superuser may give a file away";
+    const temp_directory directory;
+    const std::string contents[] = {std::string(8192, 'A'), std::string(3000, 'B')};
+    replace_text_file("saved", contents[0]);
+    give_to_the_superuser_for_the_group("saved");
+    constexpr int rounds = 300;
+    std::vector<pid_t> writers;
+    for (const std::string& mine : contents) {
+        writers.push_back(start_saving(temporary_files::without_a_name, [&] {
+            if (!become_nobody())
+                return 99;
+            int failures = 0;
+            for (int round = 0; round < rounds; ++round)
+                failures += replace_text_file("saved", mine) ? 0 : 1;
+            return std::min(failures, 90);
+        }));
+    }
+    int reads = 0;
+    std::map<std::string, int> read_otherwise;  // what a read found, in short, and how often
+    while (!std::ranges::all_of(writers, has_ended)) {
+        const auto found = read_text_file("saved");
+        ++reads;
+        if (!found || std::ranges::find(contents, *found) == std::end(contents))
+            ++read_otherwise[found ? format_text("%zu bytes, the first %c and the last %d", found->size(),
+                                                 found->empty() ? '-' : found->front(),
+                                                 found->empty() ? -1 : found->back())
+                                   : "nothing"];
+    }
+    EXPECT_THAT(read_otherwise, testing::IsEmpty()) << "in " << reads << " reads";
+    for (const pid_t writer : writers)
+        EXPECT_EQ(exit_code_of(writer), 0) << "the number of saves that failed";
+    const auto found = read_text_file("saved");
+    EXPECT_TRUE(found == contents[0] || found == contents[1]) << (found ? found->size() : 0) << " bytes";
+
+    // Another program that holds the file for longer than a save waits.
+    replace_text_file("saved", "old");
+    const int holder = open("saved", O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(holder, LOCK_EX), 0);
+    const auto [code, said] = run_apart([] { return become_nobody() && replace_text_file("saved", "new") ? 0 : 1; });
+    close(holder);
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(said, "Unable to write saved: another program holds it locked\n");
+    EXPECT_EQ(read_text_file("saved"), "old");
 }
 
 // The name of a temporary file is longer than that of its file, so for a name that leaves no room for it the
