@@ -241,6 +241,11 @@ std::optional<std::string_view> what_is_wanted(const option& key, const option_t
         return "a whole number";
     if (std::holds_alternative<float*>(key.target) && !is_number(text))
         return "a number";
+    // The display raises each level of a gun to the power of one over the gamma.
+    const float* const* number = std::get_if<float*>(&key.target);
+    const float gamma = number && *number == &video.gamma ? std::strtof(text.c_str(), nullptr) : 1;
+    if (!std::isfinite(gamma) || gamma <= 0)
+        return "a number above 0";
     const std::string* const* string = std::get_if<std::string*>(&key.target);
     if (string && *string == &raw.frameskip && !equals_ignoring_case(text, "auto") && !whole_number(text, 10))
         return "auto or a whole number";
@@ -366,10 +371,6 @@ void convert_video_options(const command_line& line) {
     video.frame_skip = {leading_number(raw.frameskip), equals_ignoring_case(raw.frameskip, "auto")};
     video.driver = video.vesa == tristate::yes ? vesa_driver_named(raw.vesamode) : vesa_driver::vesa2l;
 
-    if (!std::isfinite(video.gamma) || video.gamma <= 0) {
-        std::printf("Gamma must be a number above 0; using 1.0\n");
-        video.gamma = 1;
-    }
     if (video.eagle) {
         video.scanlines = options.force16 = true;
         video.double_size = tristate::yes;

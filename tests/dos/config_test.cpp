@@ -161,8 +161,10 @@ TEST_F(config, values_are_converted_and_kept_in_range) {
     for (const char* gamma : {"0", "-1", "nan", "inf"}) {
         testing::internal::CaptureStdout();
         parse({"-gamma", gamma, "-beam", gamma, "-joy", gamma});
-        EXPECT_THAT(testing::internal::GetCapturedStdout(), HasSubstr("Gamma must be"));
-        EXPECT_EQ(video_options.gamma, 1);
+        EXPECT_THAT(
+            testing::internal::GetCapturedStdout(),
+            HasSubstr(format_text("Ignoring -gamma %s: it is not a number above 0, so gamma stays 1.2\n", gamma)));
+        EXPECT_EQ(video_options.gamma, 1.2f) << gamma;
         EXPECT_FALSE(input_options.joystick);
     }
 }
@@ -218,6 +220,14 @@ TEST_F(config, a_value_that_is_not_understood_is_named_and_passed_over) {
          {"-gamma", "bright"},
          "Ignoring -gamma bright: it is not a number, so gamma stays 1.2\n",
          [] { return video_options.gamma == 1.2f; }},
+        {"[config]\ngamma = 1.5\n",
+         {"-gamma", "-1"},
+         "Ignoring -gamma -1: it is not a number above 0, so gamma stays 1.5\n",
+         [] { return video_options.gamma == 1.5f; }},
+        {"[config]\ngamma = 0\n[game]\ngamma = 2\n",
+         {},
+         "Ignoring gamma = 0 in [config] of vexo.cfg: it is not a number above 0, so gamma stays 1.2\n",
+         [] { return video_options.gamma == 2; }},
         {"[config]\nbeam = 2.0\n",
          {"-beam", "wide"},
          "Ignoring -beam wide: it is not a number, so beam stays 2.0\n",

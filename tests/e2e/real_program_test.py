@@ -950,6 +950,18 @@ class RealProgram(unittest.TestCase):
         for value, used in (("12", "11"), ("-1", "0")):
             output = self.play_briefly("-soundcard", "0", "-fs", value)
             self.assertIn(f"-fs {value}: frameskip goes from 0 to 11, so {used} is used\n", output)
+        # A gamma that is not above 0 is as any other value that its key cannot take: the value before it stays.
+        path = self.player.directory / "vexo.cfg"
+        for mine, arguments, said in (
+            ("", ("-gamma", "-1"), "Ignoring -gamma -1: it is not a number above 0, so gamma stays 1.2\n"),
+            ("gamma = 1.5\n", ("-gamma", "0"), "Ignoring -gamma 0: it is not a number above 0, so gamma stays 1.5\n"),
+            ("gamma = -2\n", (), "Ignoring gamma = -2 in [config] of vexo.cfg: it is not a number above 0, so gamma "
+             "stays 1.2\n"),
+        ):
+            path.write_text("[config]\nsoundcard = 0\n" + mine)
+            output = self.play_briefly(*arguments)
+            self.assertIn(said, output)
+            self.assertNotIn("using 1.0", output)
 
     def test_quotes_control_characters_as_escapes(self):
         (self.player.directory / "vexo.cfg").write_bytes(
