@@ -448,9 +448,14 @@ class RealProgram(unittest.TestCase):
         listing = self.player.run(self.player.vexo, "-listfull", "joyjoy")
         self.assertEqual(listing.returncode, 0)
         self.assertIn("joyjoy", listing.stdout)
-        game = self.player.run(self.player.vexo, "demo")
+        game = self.player.run(self.player.vexo, "demo", "-samplerate", "abc")
         self.assertEqual(game.returncode, 1)
-        self.assertIn("Unable to open a window: there is no X display. Is DISPLAY set?\n", game.stdout)
+        # The values that are ignored are named before the window would open, as they are where it opens.
+        self.assertIn(
+            "Ignoring -samplerate abc: it is not a whole number, so samplerate stays 22050\n"
+            "Unable to open a window: there is no X display. Is DISPLAY set?\n",
+            game.stdout,
+        )
 
     def test_says_why_it_cannot_open_a_window(self):
         display = self.player.environment["DISPLAY"]
