@@ -283,10 +283,13 @@ void take(option_text& value, option_text given, const option& key, Description 
 /// the whole file, and a game's section holds few of the keys, so its names are found once.
 struct section_keys {
     const char* section = nullptr;
+    std::string as_read;  // by the library, for a game's short name need not be UTF-8
     std::vector<std::string> names;
 
     explicit section_keys(const char* name)
-        : section(name), names(name && !ignore_config_flag ? config_section_keys(name) : std::vector<std::string>{}) {}
+        : section(name),
+          as_read(name ? config_as_read(name) : ""),
+          names(name && !ignore_config_flag ? config_section_keys(name) : std::vector<std::string>{}) {}
 
     /// As the library compares names.
     bool has(const char* key) const {
@@ -300,7 +303,8 @@ option_text text_in_file(const option& key, const section_keys& game) {
     if (ignore_config_flag)
         return value;
     for (const char* section : {key.section, game.has(key.key) ? game.section : nullptr}) {
-        const char* read = section ? get_config_string(section, key.key, nullptr) : nullptr;
+        const char* as_read = section == key.section ? section : game.as_read.c_str();
+        const char* read = section ? get_config_string(as_read, key.key, nullptr) : nullptr;
         if (!read && section == key.section)
             set_config_string(key.section, key.key, key.fallback);
         if (read) {

@@ -418,6 +418,48 @@ TEST_F(config, every_line_that_the_user_wrote_is_kept_as_written_and_one_that_is
     }
 }
 
+TEST_F(config, a_value_and_a_heading_are_read_as_their_bytes_are_and_an_empty_heading_last_keeps_one_empty_line) {
+    // Of single bytes, in ASCII and Latin-1, past the library's first line blocks: folders of eight accented letters
+    // and a plain one.
+    std::string latin;
+    for (char last = 'a'; latin.size() < 1'290; last = last == 'z' ? 'a' : static_cast<char>(last + 1))
+        latin += std::string("\xE0\xE9\xE8\xEA\xEB\xEC\xED\xEE") + last + ";";
+    latin.pop_back();
+    struct case_ {
+        const char* name;
+        std::string mine;
+        const char* game;
+        std::function<bool(const std::string& saved)> holds;
+    };
+    const case_ cases[] = {
+        {"a long value in single bytes", "[directory]\nhi = " + latin + "\n", "game",
+         [&latin](const std::string&) { return directories.hi == latin; }},
+        {"a value in the bytes of a character of UTF-8 that they stand for", "[directory]\nhi = \xDE\x80\xDF\xBF\n",
+         "game", [](const std::string&) { return directories.hi == "\xDE\x80\xDF\xBF"; }},
+        {"a game named in Latin-1", "[config]\nclock = 13\n[caf\xE9]\nclock = 14\n[caf\xC3\xA9]\nclock = 15\n",
+         "caf\xE9", [](const std::string&) { return options.clock == 14; }},
+        {"a game named in UTF-8", "[config]\nclock = 13\n[caf\xE9]\nclock = 14\n[caf\xC3\xA9]\nclock = 15\n",
+         "caf\xC3\xA9", [](const std::string&) { return options.clock == 15; }},
+        {"lone CRs in a value and around it", "[directory]\nhi = \rin\rp\r\r\n", "game",
+         [](const std::string&) { return directories.hi == "in\rp"; }},
+        {"an empty heading last", "[config]\nsoundcard = 0\n\n[game]\n", "game",
+         [](const std::string& saved) {
+             return saved.find("\n\n[game]\n\n[directory]\n") != saved.npos && saved.find("\n\n\n") == saved.npos;
+         }},
+    };
+    for (const auto& [name, mine, game, holds] : cases) {
+        std::ofstream("vexo.cfg", std::ios::binary) << mine;
+        for (int run = 0; run < 2; ++run) {
+            testing::internal::CaptureStdout();
+            parse({}, game);
+            EXPECT_THAT(testing::internal::GetCapturedStdout(), Not(HasSubstr("passed over"))) << name;
+            EXPECT_TRUE(holds(read_text_file("vexo.cfg").value())) << name << ":\n"
+                                                                   << read_text_file("vexo.cfg").value();
+        }
+        expect_each_line_kept(mine, read_text_file("vexo.cfg").value(), name);
+    }
+}
+
 TEST_F(config, the_blanks_that_the_library_trims_are_read_as_it_reads_them_and_kept_as_written) {
     // Beside space and tab, the other ASCII blanks and the Unicode spaces that the library trims and splits at.
     for (const std::string blank : {"\v", "\f", "\u1680", "\u2000", "\u2007", "\u200A", "\u2028", "\u202F", "\u3000"}) {
