@@ -361,8 +361,12 @@ std::string readable_line(std::string_view written, int number, const char* file
     return std::string(line);
 }
 
+/// A CR among the blanks that begin a line, or make it up, stays a blank to the library, as it is to the user.
 std::string readable_form(std::string_view written, int number, const char* file_name, bool under_heading) {
-    return without_crs(readable_line(written, number, file_name, under_heading));
+    std::string line = readable_line(written, number, file_name, under_heading);
+    const auto lead = static_cast<std::ptrdiff_t>(line.size() - without_leading_blanks(line).size());
+    std::replace(line.begin(), line.begin() + lead, '\r', ' ');
+    return without_crs(line);
 }
 
 bool is_kept_as_given(std::string_view line) {

@@ -128,12 +128,13 @@ std::optional<size_t> line_not_kept(std::string_view mine, std::string_view save
     return std::nullopt;
 }
 
-/// How often an empty line follows another.
+/// How often an empty line follows another. A line of a lone CR is not empty, though it is where a line feed
+/// follows it, as when it ends the file and the file gains a line after it.
 size_t empty_line_pairs(std::string_view text) {
     size_t pairs = 0;
     bool after_empty = false;
     for (std::string_view line : lines_of(text)) {
-        const bool empty = line.empty() || line == "\r";
+        const bool empty = line.empty();
         pairs += after_empty && empty;
         after_empty = empty;
     }
