@@ -241,6 +241,11 @@ std::optional<std::string_view> what_is_wanted(const option& key, const option_t
         return "a whole number";
     if (std::holds_alternative<float*>(key.target) && !is_number(text))
         return "a number";
+    // The display raises each level of a gun to the power of one over the gamma.
+    const float* const* number = std::get_if<float*>(&key.target);
+    const float gamma = number && *number == &video.gamma ? std::strtof(text.c_str(), nullptr) : 1;
+    if (!std::isfinite(gamma) || gamma <= 0)
+        return "a number above 0";
     const std::string* const* string = std::get_if<std::string*>(&key.target);
     if (string && *string == &raw.frameskip && !equals_ignoring_case(text, "auto") && !whole_number(text, 10))
         return "auto or a whole number";
@@ -278,10 +283,13 @@ void take(option_text& value, option_text given, const option& key, Description 
 /// the whole file, and a game's section holds few of the keys, so its names are found once.
 struct section_keys {
     const char* section = nullptr;
+    std::string as_read;  // by the library, for a game's short name need not be UTF-8
     std::vector<std::string> names;
 
     explicit section_keys(const char* name)
-        : section(name), names(name && !ignore_config_flag ? config_section_keys(name) : std::vector<std::string>{}) {}
+        : section(name),
+          as_read(name ? config_as_read(name) : ""),
+          names(name && !ignore_config_flag ? config_section_keys(name) : std::vector<std::string>{}) {}
 
     /// As the library compares names.
     bool has(const char* key) const {
@@ -295,7 +303,8 @@ option_text text_in_file(const option& key, const section_keys& game) {
     if (ignore_config_flag)
         return value;
     for (const char* section : {key.section, game.has(key.key) ? game.section : nullptr}) {
-        const char* read = section ? get_config_string(section, key.key, nullptr) : nullptr;
+        const char* as_read = section == key.section ? section : game.as_read.c_str();
+        const char* read = section ? get_config_string(as_read, key.key, nullptr) : nullptr;
         if (!read && section == key.section)
             set_config_string(key.section, key.key, key.fallback);
         if (read) {
@@ -366,10 +375,6 @@ void convert_video_options(const command_line& line) {
     video.frame_skip = {leading_number(raw.frameskip), equals_ignoring_case(raw.frameskip, "auto")};
     video.driver = video.vesa == tristate::yes ? vesa_driver_named(raw.vesamode) : vesa_driver::vesa2l;
 
-    if (!std::isfinite(video.gamma) || video.gamma <= 0) {
-        std::printf("Gamma must be a number above 0; using 1.0\n");
-        video.gamma = 1;
-    }
     if (video.eagle) {
         video.scanlines = options.force16 = true;
         video.double_size = tristate::yes;

@@ -23,13 +23,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-/// A byte of the file that begins no UTF-8 character is given to the library as U+DC00 plus the byte: three bytes in
-/// UTF-8, the first of them this lead.
-constexpr uint8_t stray_lead = 0xED;
+/// A byte that the library would not read as itself is given to it as the character U+0700 plus the byte: two bytes
+/// in UTF-8, of which the first is one of these four leads. The library neither trims such a character nor compares
+/// it without regard to case.
+constexpr uint8_t first_byte_form_lead = 0xDC, last_byte_form_lead = 0xDF;
 
-std::string stray_byte_form(uint8_t byte) {
-    return {static_cast<char>(stray_lead), static_cast<char>(0xB0 | byte >> 6),
-            static_cast<char>(0x80 | (byte & 0x3F))};
+std::string byte_form(uint8_t byte) {
+    return {static_cast<char>(first_byte_form_lead | byte >> 6), static_cast<char>(0x80 | (byte & 0x3F))};
+}
+
+bool is_byte_form(std::string_view text) {
+    const auto byte = [text](size_t at) { return static_cast<uint8_t>(text[at]); };
+    return text.size() >= 2 && byte(0) >= first_byte_form_lead && byte(0) <= last_byte_form_lead &&
+           (byte(1) & 0xC0) == 0x80;
 }
 
 /// One line as the user wrote it, and what the library reads in its place.
@@ -218,25 +224,38 @@ std::optional<std::string> key_line(std::string_view line) {
     return std::string(name) + " = " + std::string(trim_blanks(value));
 }
 
-/// The library reads its text as UTF-8 and garbles what is not. So each byte that begins no character reaches it as
-/// one of the surrogates U+DC80 to U+DCFF, which it keeps as they are and `config_as_written` turns back into the
-/// byte. A surrogate in the file is no character either, so it reaches the library byte by byte, and none that the
-/// library holds is mistaken for a byte. A character written in more bytes than it needs is none too: the library
-/// would write it back in fewer. A NUL would end the library's line, and becomes "?".
+/// The library reads its text as UTF-8 and garbles what is not. So each byte that begins no character reaches it in
+/// its `byte_form`, which the library keeps as it is and `config_as_written` turns back into the byte. The characters
+/// U+0700 to U+07FF themselves, rare in a settings file, reach it byte by byte the same way, so that none that the
+/// library holds is mistaken for a byte. A character written in more bytes than it needs is no character either: the
+/// library would write it back in fewer. A NUL would end the library's line, and becomes "?". A CR stays, for it is a
+/// blank to the library too, until `without_crs`.
 std::string as_utf8(std::string_view line) {
     std::string text;
     text.reserve(line.size());
     while (!line.empty()) {
         const size_t length = utf8_character_length(line);
-        if (line.front() == '\0')
+        if (line.front() == '\0') {
             text += '?';
-        else if (length == 0)
-            text += stray_byte_form(static_cast<uint8_t>(line.front()));
-        else
+        } else if (length == 0 || is_byte_form(line.substr(0, length))) {
+            for (const char byte : line.substr(0, std::max<size_t>(length, 1)))
+                text += byte_form(static_cast<uint8_t>(byte));
+        } else {
             text += line.substr(0, length);
+        }
         line.remove_prefix(std::max<size_t>(length, 1));
     }
     return text;
+}
+
+/// The library ends a line at a lone CR as well, which for the user is a part of the line; it reaches the library in
+/// its `byte_form` instead.
+std::string without_crs(std::string_view text) {
+    std::string line;
+    line.reserve(text.size());
+    for (const char c : text)
+        line += c == '\r' ? byte_form('\r') : std::string(1, c);
+    return line;
 }
 
 /// The library reads a line into a block of 256 bytes that it doubles whenever the line reaches its last byte, but
@@ -248,8 +267,9 @@ std::string as_utf8(std::string_view line) {
 /// cross; it passes over blanks in front of a key or a heading, and writes those back in a form of its own.
 constexpr size_t first_line_block = 256;
 
-/// The bytes of a character that begins with `lead`, as the library counts them: by the lead byte alone, so that the
-/// stray bytes' surrogates count three.
+/// The bytes of a character that begins with `lead`, as the library counts them: by the lead byte alone. A character
+/// of two bytes ends at the end of a block at the furthest, so only the end mark after one can cross; the bytes that
+/// reach the library in their `byte_form` leave a line of any length clear of its blocks' ends but for that.
 size_t library_character_width(uint8_t lead) {
     return lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
 }
@@ -294,12 +314,10 @@ void report_passed_over(const char* file_name, int number, std::string_view line
     std::printf("%s, line %d: \"%s\" is passed over%s\n", file_name, number, config_quoted(line).c_str(), why);
 }
 
-/// What the library is given for a line, in the form in which it writes the line back. A line that it would read
-/// wrongly, or rewrite, becomes a comment; the user's own text goes back into the file in its place. The library
-/// ends a line at a lone CR as well, which for the user is a part of the line, so it sees a blank there.
-std::string readable_form(std::string_view written, int number, const char* file_name, bool under_heading) {
-    std::string text = as_utf8(written);
-    std::ranges::replace(text, '\r', ' ');
+/// What the library is given for a line, but for its CRs, in the form in which it writes the line back. A line that
+/// it would read wrongly, or rewrite, becomes a comment; the user's own text goes back into the file in its place.
+std::string readable_line(std::string_view written, int number, const char* file_name, bool under_heading) {
+    const std::string text = as_utf8(written);
     const std::string_view line = text, trimmed = trim_blanks(line);
     switch (kind_of(line)) {
         case line_kind::empty:
@@ -341,6 +359,14 @@ std::string readable_form(std::string_view written, int number, const char* file
             return "#" + std::string(line);
     }
     return std::string(line);
+}
+
+/// A CR among the blanks that begin a line, or make it up, stays a blank to the library, as it is to the user.
+std::string readable_form(std::string_view written, int number, const char* file_name, bool under_heading) {
+    std::string line = readable_line(written, number, file_name, under_heading);
+    const auto lead = static_cast<std::ptrdiff_t>(line.size() - without_leading_blanks(line).size());
+    std::replace(line.begin(), line.begin() + lead, '\r', ' ');
+    return without_crs(line);
 }
 
 bool is_kept_as_given(std::string_view line) {
@@ -388,15 +414,13 @@ std::vector<user_line> lines_of(std::string_view text, const char* file_name) {
 /// each such section, and before the comments that head it, which leaves every key where it was. Such a line is
 /// the file's own from then on, with the line end of the others.
 ///
-/// A section that the library adds goes after the file's last line, and straight after it where that is a heading
-/// with nothing but empty lines under it, which the library passes over: the section would run into the new one.
-/// The library keeps a line of a blank, so one follows such a heading, and goes back into the file as an empty line.
+/// A section that the library adds goes after the file's last line, and straight after it where that is a heading,
+/// which would run into the new one: an empty line follows such a heading, as it follows one with a key under it.
 void set_sections_apart(std::vector<user_line>& lines) {
     std::vector<user_line> apart;
-    apart.reserve(lines.size());
+    apart.reserve(lines.size() + 1);
     size_t heading = 0;       // where the comments that would head a section begin, in `apart`
     bool follows_gap = true;  // the start of the file counts as one
-    line_kind last = line_kind::empty;
     for (user_line& line : lines) {
         const line_kind kind = kind_of(line.readable);
         if (kind == line_kind::section && !follows_gap)  // moves only the comments that head it
@@ -406,11 +430,9 @@ void set_sections_apart(std::vector<user_line>& lines) {
             heading = apart.size();
             follows_gap = kind == line_kind::empty;
         }
-        if (kind != line_kind::empty)
-            last = kind;
     }
-    if (last == line_kind::section)
-        apart.push_back({.readable = " "});
+    if (!apart.empty() && kind_of(apart.back().readable) == line_kind::section)
+        apart.push_back({});
     lines = std::move(apart);
 }
 
@@ -531,15 +553,18 @@ std::string config_as_written(std::string_view read) {
     text.reserve(read.size());
     for (size_t i = 0; i < read.size(); ++i) {
         const auto byte = [read](size_t at) { return static_cast<uint8_t>(read[at]); };
-        if (byte(i) == stray_lead && i + 2 < read.size() && (byte(i + 1) == 0xB2 || byte(i + 1) == 0xB3) &&
-            (byte(i + 2) & 0xC0) == 0x80) {
-            text += static_cast<char>((byte(i + 1) & 0x03) << 6 | (byte(i + 2) & 0x3F));
-            i += 2;
+        if (is_byte_form(read.substr(i))) {
+            text += static_cast<char>((byte(i) & 0x03) << 6 | (byte(i + 1) & 0x3F));
+            ++i;
         } else {
             text += read[i];
         }
     }
     return text;
+}
+
+std::string config_as_read(std::string_view written) {
+    return without_crs(as_utf8(written));
 }
 
 std::string config_quoted(std::string_view text) {
@@ -588,7 +613,7 @@ const char* config_file_name() {
 std::vector<std::string> config_section_keys(std::string_view section) {
     // The library puts brackets around a section's name where it lacks them.
     const std::string heading =
-        (section.starts_with('[') ? "" : "[") + std::string(section) + (section.ends_with(']') ? "" : "]");
+        (section.starts_with('[') ? "" : "[") + config_as_read(section) + (section.ends_with(']') ? "" : "]");
     std::vector<std::string> names;
     for (const section_keys& keys : file.sections) {
         if (ustricmp(keys.heading->c_str(), heading.c_str()) == 0)

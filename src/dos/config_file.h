@@ -11,15 +11,19 @@ void config_open(const char* file_name);
 /// As it was given to `config_open`.
 const char* config_file_name();
 
-/// The names of the keys in every copy of a section, as the library would list them from the file as it was read,
-/// in time that grows with the file alone. Keys that have been set since are not among them.
+/// The names of the keys in every copy of a section, named as in the file, as the library would list them from the
+/// file as it was read, in time that grows with the file alone. Keys that have been set since are not among them.
 std::vector<std::string> config_section_keys(std::string_view section);
 
 /// Writes the file if a key has changed. A failure is reported, and leaves the file as it was.
 void config_save();
 
-/// A value that the library has read, with the bytes that are no UTF-8 as they were in the file.
+/// A value that the library has read, with the bytes that it would not read as themselves, those that are no UTF-8
+/// and a lone CR, as they were in the file.
 std::string config_as_written(std::string_view read);
+
+/// A name as the library reads it in the file, such as a section's that is no UTF-8.
+std::string config_as_read(std::string_view written);
 
 /// A line or a value as a message quotes it: its beginning, which is enough to find it, so that a long one does not
 /// flood the console, with its control characters as escapes (`escaped`).

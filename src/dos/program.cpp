@@ -140,12 +140,12 @@ bool play(argument_list arguments, bool has_display) {
     const game_driver* game = choose_game(playback.get(), arguments);
     if (!game)
         return false;
+    // Every value that is ignored is named, with a window or without.
+    config_parse_options(arguments, *game);
     if (!has_display) {
         std::printf("%s\n", desktop_error().c_str());
         return false;
     }
-
-    config_parse_options(arguments, *game);
     if (audio_options.soundcard == soundcard_none)
         options.samplerate = 0;
 

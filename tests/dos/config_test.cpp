@@ -161,8 +161,10 @@ TEST_F(config, values_are_converted_and_kept_in_range) {
     for (const char* gamma : {"0", "-1", "nan", "inf"}) {
         testing::internal::CaptureStdout();
         parse({"-gamma", gamma, "-beam", gamma, "-joy", gamma});
-        EXPECT_THAT(testing::internal::GetCapturedStdout(), HasSubstr("Gamma must be"));
-        EXPECT_EQ(video_options.gamma, 1);
+        EXPECT_THAT(
+            testing::internal::GetCapturedStdout(),
+            HasSubstr(format_text("Ignoring -gamma %s: it is not a number above 0, so gamma stays 1.2\n", gamma)));
+        EXPECT_EQ(video_options.gamma, 1.2f) << gamma;
         EXPECT_FALSE(input_options.joystick);
     }
 }
@@ -218,6 +220,14 @@ TEST_F(config, a_value_that_is_not_understood_is_named_and_passed_over) {
          {"-gamma", "bright"},
          "Ignoring -gamma bright: it is not a number, so gamma stays 1.2\n",
          [] { return video_options.gamma == 1.2f; }},
+        {"[config]\ngamma = 1.5\n",
+         {"-gamma", "-1"},
+         "Ignoring -gamma -1: it is not a number above 0, so gamma stays 1.5\n",
+         [] { return video_options.gamma == 1.5f; }},
+        {"[config]\ngamma = 0\n[game]\ngamma = 2\n",
+         {},
+         "Ignoring gamma = 0 in [config] of vexo.cfg: it is not a number above 0, so gamma stays 1.2\n",
+         [] { return video_options.gamma == 2; }},
         {"[config]\nbeam = 2.0\n",
          {"-beam", "wide"},
          "Ignoring -beam wide: it is not a number, so beam stays 2.0\n",
@@ -363,6 +373,9 @@ TEST_F(config, every_line_that_the_user_wrote_is_kept_as_written_and_one_that_is
          "[config]\r\njunkline\r\nclock = 13\r\n[game]\r\nstereo = no",
          {"line 2: \"junkline\""}},
         {"a lone CR", "[config]\n# cr only\rnext = 1\nclock = 13\r\r\n[game]\nstereo = no\n", {}},
+        {"lone CRs that begin a line or make it up",
+         "[config]\nclock = 13\n\r# mine\n \r \n\r\t\n[game]\nstereo = no\n",
+         {}},
         {"a key before any section",
          "soundcard = 0\n[config]\nclock = 13\n[game]\nstereo = no\n",
          {"line 1: \"soundcard = 0\""}},
@@ -405,6 +418,48 @@ TEST_F(config, every_line_that_the_user_wrote_is_kept_as_written_and_one_that_is
         EXPECT_EQ(runs[0].starts_with("\xEF\xBB\xBF"), mine.starts_with("\xEF\xBB\xBF")) << name;
 
         expect_each_line_kept(mine, runs[0], name);
+    }
+}
+
+TEST_F(config, a_value_and_a_heading_are_read_as_their_bytes_are_and_an_empty_heading_last_keeps_one_empty_line) {
+    // Of single bytes, in ASCII and Latin-1, past the library's first line blocks: folders of eight accented letters
+    // and a plain one.
+    std::string latin;
+    for (char last = 'a'; latin.size() < 1'290; last = last == 'z' ? 'a' : static_cast<char>(last + 1))
+        latin += std::string("\xE0\xE9\xE8\xEA\xEB\xEC\xED\xEE") + last + ";";
+    latin.pop_back();
+    struct case_ {
+        const char* name;
+        std::string mine;
+        const char* game;
+        std::function<bool(const std::string& saved)> holds;
+    };
+    const case_ cases[] = {
+        {"a long value in single bytes", "[directory]\nhi = " + latin + "\n", "game",
+         [&latin](const std::string&) { return directories.hi == latin; }},
+        {"a value in the bytes of a character of UTF-8 that they stand for", "[directory]\nhi = \xDE\x80\xDF\xBF\n",
+         "game", [](const std::string&) { return directories.hi == "\xDE\x80\xDF\xBF"; }},
+        {"a game named in Latin-1", "[config]\nclock = 13\n[caf\xE9]\nclock = 14\n[caf\xC3\xA9]\nclock = 15\n",
+         "caf\xE9", [](const std::string&) { return options.clock == 14; }},
+        {"a game named in UTF-8", "[config]\nclock = 13\n[caf\xE9]\nclock = 14\n[caf\xC3\xA9]\nclock = 15\n",
+         "caf\xC3\xA9", [](const std::string&) { return options.clock == 15; }},
+        {"lone CRs in a value and around it", "[directory]\nhi = \rin\rp\r\r\n", "game",
+         [](const std::string&) { return directories.hi == "in\rp"; }},
+        {"an empty heading last", "[config]\nsoundcard = 0\n\n[game]\n", "game",
+         [](const std::string& saved) {
+             return saved.find("\n\n[game]\n\n[directory]\n") != saved.npos && saved.find("\n\n\n") == saved.npos;
+         }},
+    };
+    for (const auto& [name, mine, game, holds] : cases) {
+        std::ofstream("vexo.cfg", std::ios::binary) << mine;
+        for (int run = 0; run < 2; ++run) {
+            testing::internal::CaptureStdout();
+            parse({}, game);
+            EXPECT_THAT(testing::internal::GetCapturedStdout(), Not(HasSubstr("passed over"))) << name;
+            EXPECT_TRUE(holds(read_text_file("vexo.cfg").value())) << name << ":\n"
+                                                                   << read_text_file("vexo.cfg").value();
+        }
+        expect_each_line_kept(mine, read_text_file("vexo.cfg").value(), name);
     }
 }
 

@@ -77,6 +77,14 @@ TEST_F(program, recording_while_a_log_is_played_is_refused) {
     }
 }
 
+TEST_F(program, names_the_values_that_it_ignores_before_it_needs_a_window) {
+    host.has_display = false;
+    EXPECT_THAT(console_of({"demo", "-samplerate", "abc"}, 1),
+                HasSubstr("Ignoring -samplerate abc: it is not a whole number, so samplerate stays 22050\n"
+                          "Unable to open a window: this test has no display\n"));
+    host.has_display = true;
+}
+
 TEST_F(program, says_so_when_the_error_log_cannot_be_created) {
     std::filesystem::create_directory("error.log");
     EXPECT_THAT(console_of({"demo", "-log"}, 0), HasSubstr("Unable to write error.log: Is a directory\n"));

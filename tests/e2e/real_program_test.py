@@ -461,9 +461,14 @@ class RealProgram(unittest.TestCase):
         listing = self.player.run(self.player.vexo, "-listfull", "joyjoy")
         self.assertEqual(listing.returncode, 0)
         self.assertIn("joyjoy", listing.stdout)
-        game = self.player.run(self.player.vexo, "demo")
+        game = self.player.run(self.player.vexo, "demo", "-samplerate", "abc")
         self.assertEqual(game.returncode, 1)
-        self.assertIn("Unable to open a window: there is no X display. Is DISPLAY set?\n", game.stdout)
+        # The values that are ignored are named before the window would open, as they are where it opens.
+        self.assertIn(
+            "Ignoring -samplerate abc: it is not a whole number, so samplerate stays 22050\n"
+            "Unable to open a window: there is no X display. Is DISPLAY set?\n",
+            game.stdout,
+        )
 
     def test_says_why_it_cannot_open_a_window(self):
         display = self.player.environment["DISPLAY"]
@@ -643,6 +648,63 @@ class RealProgram(unittest.TestCase):
         saved = (self.player.directory / "vexo.cfg").read_bytes()
         for line in (b"frameskip = x\xe9\n", b"rompath = lat\xe9n\n", b"samplerate = 22050\n"):
             self.assertIn(line, saved)
+
+    def test_reads_odd_bytes_and_names_in_its_configuration(self):
+        root = self.player.directory
+        path = root / "vexo.cfg"
+        # The sets are found only where a case says: through a long list in single bytes, ASCII and Latin-1, whose
+        # first folder holds them, or through -rompath.
+        cartridge = (root / "roms").resolve()
+        (root / "roms").unlink()
+        (root / "sets").mkdir()
+        (root / "sets" / "demo").symlink_to(cartridge / "demo")
+        folders = [b"\xe0\xe9\xe8\xea\xeb\xec\xed\xee" + bytes([ord("a") + number % 26]) for number in range(130)]
+        os.mkdir(os.fsencode(root) + b"/" + folders[0])
+        os.symlink(cartridge / "demo", os.fsencode(root) + b"/" + folders[0] + b"/demo")
+        rompath = b";".join(folders)
+        self.assertEqual(len(rompath), 1299)
+        # A game whose short name is no UTF-8.
+        definitions = root / "neogeo.drv"
+        definitions.write_bytes(definitions.read_bytes().replace(b"[demorast]\n", b"[caf\xe9]\n", 1))
+        os.symlink(cartridge / "demorast", os.fsencode(root) + b"/sets/caf\xe9")
+        from_sets = ("-rompath", "sets")
+        cases = (
+            ("a long value in single bytes", b"[config]\nsoundcard = 0\n[directory]\nrompath = " + rompath + b"\n",
+             ("demo",), "", lambda: True),
+            ("a game named in Latin-1", b"[config]\nsoundcard = 0\n[caf\xe9]\nframeskip = 12\n",
+             (os.fsdecode(b"caf\xe9"), *from_sets),
+             "frameskip = 12 in [caf\\xe9] of vexo.cfg: frameskip goes from 0 to 11, so 11 is used\n", lambda: True),
+            ("a lone CR in a value", b"[config]\nsoundcard = 0\n[directory]\ninp = in\rp\n",
+             ("demo", *from_sets, "-record", "one"), "",
+             lambda: (root / "in\rp" / "one.inp").is_file() and not (root / "in p").exists()),
+            ("an empty heading last", b"[config]\nsoundcard = 0\n\n[demo]\n", ("demo", *from_sets), "",
+             lambda: b"\n\n[demo]\n\n[directory]\n" in path.read_bytes()),
+        )
+
+        def play(arguments):
+            try:
+                self.player.start(*arguments)
+            except TimeoutError:
+                self.fail(self.player.finish()[1])  # it has ended without a window, and says why
+            self.player.hold("Escape", 0.3)
+            code, output = self.player.finish()
+            self.assertEqual(code, 0, output)
+            return output
+
+        for name, mine, arguments, said, holds in cases:
+            with self.subTest(name):
+                path.write_bytes(mine)
+                output = play(arguments)
+                self.assertNotIn("passed over", output)
+                self.assertIn(said, output)
+                saved = path.read_bytes()
+                self.assertTrue(holds(), saved)
+                kept, position = saved.split(b"\n"), 0
+                for line in mine.split(b"\n")[:-1]:
+                    self.assertIn(line, kept[position:])
+                    position = kept.index(line, position) + 1
+                play(arguments)
+                self.assertEqual(path.read_bytes(), saved)
 
     def test_cuts_a_game_name_between_characters(self):
         for job in ("-listroms", "-verifyroms"):
@@ -1054,6 +1116,18 @@ class RealProgram(unittest.TestCase):
         for value, used in (("12", "11"), ("-1", "0")):
             output = self.play_briefly("-soundcard", "0", "-fs", value)
             self.assertIn(f"-fs {value}: frameskip goes from 0 to 11, so {used} is used\n", output)
+        # A gamma that is not above 0 is as any other value that its key cannot take: the value before it stays.
+        path = self.player.directory / "vexo.cfg"
+        for mine, arguments, said in (
+            ("", ("-gamma", "-1"), "Ignoring -gamma -1: it is not a number above 0, so gamma stays 1.2\n"),
+            ("gamma = 1.5\n", ("-gamma", "0"), "Ignoring -gamma 0: it is not a number above 0, so gamma stays 1.5\n"),
+            ("gamma = -2\n", (), "Ignoring gamma = -2 in [config] of vexo.cfg: it is not a number above 0, so gamma "
+             "stays 1.2\n"),
+        ):
+            path.write_text("[config]\nsoundcard = 0\n" + mine)
+            output = self.play_briefly(*arguments)
+            self.assertIn(said, output)
+            self.assertNotIn("using 1.0", output)
 
     def test_names_the_end_of_a_list_of_folders_that_it_does_not_read(self):
         # The sets are in the last folder, of which only the first letter lies within the characters that are read.

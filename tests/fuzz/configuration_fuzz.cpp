@@ -19,7 +19,7 @@
 namespace {
 
 constexpr const char* file_name = "vexo.cfg";
-constexpr const char* game_name = "game";
+constexpr const char* game_name = "g\xE4me";  // a short name need not be UTF-8
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
 struct setting {
@@ -70,7 +70,7 @@ key_values values() {
     key_values values(2 * every_setting().size());
     const auto listed = [](const std::string& section) {
         const char** names = nullptr;
-        const int count = list_config_entries(section.c_str(), &names);
+        const int count = list_config_entries(config_as_read(section).c_str(), &names);
         std::vector<std::string> list(names, names + count);
         free_config_entries(&names);
         return list;
@@ -80,7 +80,7 @@ key_values values() {
         if (std::ranges::none_of(names,
                                  [&key](const std::string& name) { return ustricmp(name.c_str(), key.c_str()) == 0; }))
             return;
-        if (const char* value = get_config_string(section.c_str(), key.c_str(), nullptr))
+        if (const char* value = get_config_string(config_as_read(section).c_str(), key.c_str(), nullptr))
             values[slot] = value;
     };
     const std::vector<std::string> in_game = listed(game_name);
@@ -128,6 +128,19 @@ std::optional<size_t> line_not_kept(std::string_view mine, std::string_view save
     return std::nullopt;
 }
 
+/// How often an empty line follows another. A line of a lone CR is not empty, though it is where a line feed
+/// follows it, as when it ends the file and the file gains a line after it.
+size_t empty_line_pairs(std::string_view text) {
+    size_t pairs = 0;
+    bool after_empty = false;
+    for (std::string_view line : lines_of(text)) {
+        const bool empty = line.empty();
+        pairs += after_empty && empty;
+        after_empty = empty;
+    }
+    return pairs;
+}
+
 void run(fuzz_input input) {
     static const bool started = desktop_start();
     (void)started;
@@ -151,6 +164,17 @@ void run(fuzz_input input) {
     if (lost)
         std::fprintf(stderr, "Line %zu is not kept as written, or not in its order, in:\n%s\n", *lost, saved.c_str());
     require(!lost, "every line written comes back, and in its order");
+    require(empty_line_pairs(saved) <= empty_line_pairs(mine), "a save puts no empty line beside another");
+
+    // A NUL would end the library's line, and reads as "?".
+    std::string as_written = mine;
+    std::ranges::replace(as_written, '\0', '?');
+    for (const std::optional<std::string>& value : before) {
+        if (value && as_written.find(config_as_written(*value)) == as_written.npos)
+            std::fprintf(stderr, "\"%s\" is not in the file as written\n", escaped(config_as_written(*value)).c_str());
+        require(!value || as_written.find(config_as_written(*value)) != as_written.npos,
+                "a value reads as it is written");
+    }
 
     for (size_t i = 0; i < after.size(); ++i) {
         const setting& one = every_setting()[i / 2];
@@ -166,7 +190,7 @@ void run(fuzz_input input) {
 }
 
 seed_list seeds() {
-    return text_seeds({
+    seed_list seeds = text_seeds({
         "[config]\nsoundcard = 0\n\n[demo]\ngamma = 1.2\n",
         "[config]\nsoundcard = 0\n[game]\ngamma = 1.2\n",
         "[config]\r\nsoundcard = 0\r\n[game]\r\neagle = no\r\n",
@@ -192,7 +216,18 @@ seed_list seeds() {
         // Characters of three bytes across the end of the library's first line block, in a comment and in a value.
         "[config]\nclock = 13\n#a" + std::string(170, '\xFF') + "\n[game]\nstereo = " + std::string(128, 'x') +
             std::string(96, '\xE9') + "\n",
+        // Bytes that are no UTF-8, and lone CRs, in a long value, and an empty heading last.
+        "[directory]\nhi = " + std::string(300, '\xE9') + "\xDE\x80\xDF\xBF\r" + std::string(700, '\xA0') + "\n",
+        "[config]\nsoundcard = 0\n\n[game]\n",
     });
+    // The game's own sections, in the same bytes as the game's short name.
+    for (std::vector<uint8_t>& seed : seeds) {
+        std::string text(seed.begin(), seed.end());
+        for (size_t at; (at = text.find("[game]")) != text.npos;)
+            text.replace(at, 6, "[" + std::string(game_name) + "]");
+        seed.assign(text.begin(), text.end());
+    }
+    return seeds;
 }
 
 }  // namespace
