@@ -670,7 +670,7 @@ class RealProgram(unittest.TestCase):
         from_sets = ("-rompath", "sets")
         cases = (
             ("a long value in single bytes", b"[config]\nsoundcard = 0\n[directory]\nrompath = " + rompath + b"\n",
-             ("demo",), "", lambda: True),
+             ("demo",), "rompath is read to its first 255 characters, so ", lambda: True),
             ("a game named in Latin-1", b"[config]\nsoundcard = 0\n[caf\xe9]\nframeskip = 12\n",
              (os.fsdecode(b"caf\xe9"), *from_sets),
              "frameskip = 12 in [caf\\xe9] of vexo.cfg: frameskip goes from 0 to 11, so 11 is used\n", lambda: True),
@@ -695,7 +695,7 @@ class RealProgram(unittest.TestCase):
             with self.subTest(name):
                 path.write_bytes(mine)
                 output = play(arguments)
-                self.assertNotIn("passed over", output)
+                self.assertNotIn("vexo.cfg, line", output)  # no line of the file is passed over
                 self.assertIn(said, output)
                 saved = path.read_bytes()
                 self.assertTrue(holds(), saved)
