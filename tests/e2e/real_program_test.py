@@ -904,26 +904,35 @@ class RealProgram(unittest.TestCase):
             self.assertEqual((len(saved), saved[:4], int.from_bytes(saved[4:6], "big")), (8192, b"VEXO", run))
         self.assertEqual(sorted(path.name for path in (root / "CFG").iterdir()), ["default.cfg", "demo.cfg"])
 
-    def test_saves_as_an_ordinary_user_the_files_that_it_may_write_but_not_replace(self):
+    def played_and_given_to_an_ordinary_user(self, *names):
+        """Plays to the title once, then gives the player's folder and the files `names` in it to the user with no
+        rights, and answers that user."""
         if os.geteuid() != 0:
             self.skipTest("only the superuser may give files away")
         root = self.player.directory
         self.play_briefly("-soundcard", "0", to_the_title=True)
         nobody = pwd.getpwnam("nobody")
-        # The user's backup RAM in a folder of root's that the user may not write; root's settings of the game that
-        # the user's group may write, in a folder of the user's.
-        backup_ram, settings = root / "HI" / "demo.hi", root / "CFG" / "demo.cfg"
-        for path in (root, root / "CFG", root / "PCX", root / "vexo.cfg", root / "CFG" / "default.cfg", backup_ram):
+        for path in (root, *(root / name for name in names)):
             os.chown(path, nobody.pw_uid, nobody.pw_gid)
-        root.chmod(0o755)
-        os.chown(settings, 0, nobody.pw_gid)
-        settings.chmod(0o664)
-        os.utime(settings, (0, 0))
-        self.start_through("setpriv", f"--reuid={nobody.pw_uid}", f"--regid={nobody.pw_gid}", "--clear-groups",
-                           self.player.vexo)
+        return nobody
+
+    def plays_again_as_the_ordinary_user(self):
+        """Plays to the title as the user with no rights, who saves every file without a word."""
+        self.start_through(*self.as_an_ordinary_user(self.player.vexo))
         output = self.play_briefly("-soundcard", "0", to_the_title=True)
         self.assertNotIn("Unable to write", output)
         self.assertEqual(self.boot_count(), 2)
+
+    def test_saves_as_an_ordinary_user_the_files_that_it_may_write_but_not_replace(self):
+        root = self.player.directory
+        # The user's backup RAM in a folder of root's that the user may not write; root's settings of the game that
+        # the user's group may write, in a folder of the user's.
+        nobody = self.played_and_given_to_an_ordinary_user("CFG", "PCX", "vexo.cfg", "CFG/default.cfg", "HI/demo.hi")
+        backup_ram, settings = root / "HI" / "demo.hi", root / "CFG" / "demo.cfg"
+        os.chown(settings, 0, nobody.pw_gid)
+        settings.chmod(0o664)
+        os.utime(settings, (0, 0))
+        self.plays_again_as_the_ordinary_user()
         owners = {path: (path.stat().st_uid, path.stat().st_gid) for path in (backup_ram, settings)}
         self.assertEqual(owners, {backup_ram: (nobody.pw_uid, nobody.pw_gid), settings: (0, nobody.pw_gid)})
         self.assertEqual(stat.S_IMODE(settings.stat().st_mode), 0o664)
@@ -990,25 +999,17 @@ class RealProgram(unittest.TestCase):
                     self.assertTrue(left == contents, f"{len(left)} bytes, not {len(contents)}, ending {left[-20:]}")
 
     def test_keeps_the_set_id_bits_and_the_readable_attributes_of_an_ordinary_users_files(self):
-        if os.geteuid() != 0:
-            self.skipTest("only the superuser may give files away")
         root = self.player.directory
-        self.play_briefly("-soundcard", "0", to_the_title=True)
-        nobody = pwd.getpwnam("nobody")
+        self.played_and_given_to_an_ordinary_user(
+            "HI", "CFG", "PCX", "vexo.cfg", "CFG/default.cfg", "HI/demo.hi", "CFG/demo.cfg")
         modes = {root / "HI" / "demo.hi": 0o4664, root / "CFG" / "demo.cfg": 0o2674}
-        for path in (root, root / "HI", root / "CFG", root / "PCX", root / "vexo.cfg", root / "CFG" / "default.cfg"):
-            os.chown(path, nobody.pw_uid, nobody.pw_gid)
         for path, mode in modes.items():
-            os.chown(path, nobody.pw_uid, nobody.pw_gid)
             path.chmod(mode)
             os.utime(path, (0, 0))
         # An attribute that the user may read, and one that only root can see, which a save by the user cannot keep.
         os.setxattr(root / "HI" / "demo.hi", "user.origin", b"mine")
         os.setxattr(root / "HI" / "demo.hi", "trusted.origin", b"root's")
-        self.start_through(*self.as_an_ordinary_user(self.player.vexo))
-        output = self.play_briefly("-soundcard", "0", to_the_title=True)
-        self.assertNotIn("Unable to write", output)
-        self.assertEqual(self.boot_count(), 2)
+        self.plays_again_as_the_ordinary_user()
         self.assertGreater(min(path.stat().st_mtime for path in modes), 0, "both are saved")
         self.assertEqual(os.listxattr(root / "HI" / "demo.hi"), ["user.origin"])
         modes_after = {str(path.relative_to(root)): oct(stat.S_IMODE(path.stat().st_mode)) for path in modes}
